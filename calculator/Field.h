@@ -1,0 +1,54 @@
+#pragma once
+
+#include "numbertext/AmountText.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace calculator {
+
+// One input field of the calculator: its text is the only store of its value. Texts are UTF-8;
+// positions and lengths count characters (code points).
+class Field : public numbertext::AmountField {
+public:
+    using Handler = std::function<void(Field&)>;
+
+    Field(std::string name, std::size_t maxLength, bool memo);
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    const std::string& name() const { return m_name; }
+    // Memo fields are the eight amount and rate fields; the decimals field is not one.
+    bool isMemo() const { return m_memo; }
+    // The limit on what the user types or pastes; texts the program writes may be longer.
+    std::size_t maxLength() const { return m_maxLength; }
+
+    std::string text() const override { return m_text; }
+    const std::string& textRef() const { return m_text; }
+    // Replaces the text; when it differs, the change handler runs before this returns.
+    void setText(const std::string& text) override;
+    // The number of lines, not counting an empty last line ("5\r\n6" has 2, "0\r\n" has 1).
+    std::size_t lineCount() const;
+    // Empties the text without running the change handler.
+    void clearLines();
+
+    std::size_t caretPosition() const { return m_caret; }
+    void setCaretPosition(std::size_t position) override;
+
+    // An edit by the user (typing, deleting, pasting): the text and the caret as the edit left
+    // them, then the change handler when the text differs.
+    void userEdit(const std::string& text, std::size_t caret);
+
+    void setChangeHandler(Handler handler) { m_onChange = std::move(handler); }
+
+private:
+    std::string m_name;
+    std::size_t m_maxLength;
+    bool m_memo;
+    std::string m_text;
+    std::size_t m_caret = 0;
+    Handler m_onChange;
+};
+
+} // namespace calculator
