@@ -1,0 +1,98 @@
+#include "shell/transfer/X11DesktopWatcher.h"
+
+#include <QGuiApplication>
+
+// xcb, unlike Xlib, defines no macros that clash with Qt.
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+std::uint32_t internAtom(xcb_connection_t* connection, const QByteArray& name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
+        nullptr);
+    if (reply == nullptr) {
+        return XCB_ATOM_NONE;
+    }
+    const std::uint32_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+X11DesktopWatcher::X11DesktopWatcher(const QByteArrayList& clipboardTargets, QObject* parent)
+    : QObject(parent)
+{
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    m_connection = connection;
+    m_activeWindowAtom = internAtom(connection, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
+    m_clipboardAtom = internAtom(connection, QByteArrayLiteral("CLIPBOARD"));
+    for (const QByteArray& target : clipboardTargets) {
+        m_targets.push_back(internAtom(connection, target));
+    }
+
+    // PropertyNotify on the root window comes only to clients that select it; add it to the
+    // mask that Qt's own connection already holds there instead of replacing that mask.
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, m_root), nullptr);
+    if (attributes != nullptr) {
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11DesktopWatcher::~X11DesktopWatcher()
+{
+    if (m_connection != nullptr && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
+bool X11DesktopWatcher::isActive() const
+{
+    return m_connection != nullptr;
+}
+
+bool X11DesktopWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == m_root && notify->atom == m_activeWindowAtom) {
+            emit activeWindowChanged();
+        }
+        break;
+    }
+    case XCB_SELECTION_REQUEST: {
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        if (request->selection == m_clipboardAtom
+            && std::find(m_targets.begin(), m_targets.end(), request->target) != m_targets.end()) {
+            emit clipboardRequested(request->requestor);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    // Qt goes on to handle every event itself.
+    return false;
+}
