@@ -1,0 +1,353 @@
+#!/usr/bin/python3
+"""Draws the program's pictures into resources/.
+
+The committed files are what the program embeds; run this only to change them:
+    resources/tools/make_pictures.py [output folder]
+Needs the Debian packages python3-pil, fonts-dejavu-core and fonts-urw-base35. The
+interpreter is Debian's own (/usr/bin/python3), as python3-pil installs for it only.
+
+Shapes are drawn at several times their size and scaled down, so that edges come out
+smooth at the real size; the two button pictures are pixel art and are drawn pixel by pixel.
+The output is deterministic: the same packages give the same bytes.
+"""
+
+import math
+import random
+import sys
+from pathlib import Path
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+FONT_DIRS = [
+    Path("/usr/share/fonts/truetype/dejavu"),
+    Path("/usr/share/fonts/opentype/urw-base35"),
+]
+
+SPONSOR_TEXT = "www.paradon.example"
+MAKER_TEXT = "www.paradon.example/gelistirici"
+
+# The main window's light green, so that the pictures sit well on it.
+WINDOW_GREEN = (213, 255, 213)
+
+
+def font(name, size):
+    for folder in FONT_DIRS:
+        path = folder / name
+        if path.exists():
+            return ImageFont.truetype(str(path), size)
+    sys.exit(f"font {name} not found; install fonts-dejavu-core and fonts-urw-base35")
+
+
+def lerp(a, b, t):
+    return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
+
+
+def vertical_gradient(size, top, bottom):
+    w, h = size
+    img = Image.new("RGB", size)
+    draw = ImageDraw.Draw(img)
+    for y in range(h):
+        draw.line([(0, y), (w, y)], fill=lerp(top, bottom, y / max(1, h - 1)))
+    return img
+
+
+def radial_gradient(size, centre, radius, inner, outer):
+    w, h = size
+    img = Image.new("RGB", size)
+    px = img.load()
+    cx, cy = centre
+    for y in range(h):
+        for x in range(w):
+            t = min(1.0, math.hypot(x - cx, y - cy) / radius)
+            px[x, y] = lerp(inner, outer, t)
+    return img
+
+
+def text_mask(size, text, fnt, origin, anchor="la"):
+    mask = Image.new("L", size, 0)
+    ImageDraw.Draw(mask).text(origin, text, font=fnt, fill=255, anchor=anchor)
+    return mask
+
+
+# ---------------------------------------------------------------------------------------------
+# Program icon: a maroon calculator with a gold lira coin in front of it.
+
+def make_icon():
+    size, k = 48, 8  # drawn at 8 times the size
+    big = size * k
+
+    def box(x0, y0, x1, y1):
+        return [round(x0 * k), round(y0 * k), round(x1 * k), round(y1 * k)]
+
+    layer = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+
+    # Calculator body: dark outline, maroon face lit from the top.
+    body = Image.new("L", (big, big), 0)
+    ImageDraw.Draw(body).rounded_rectangle(box(3, 1.5, 33, 45.5), radius=5 * k, fill=255)
+    face = body.filter(ImageFilter.MinFilter(2 * (k // 2) + 3))
+    layer.paste((40, 0, 0, 255), (0, 0), body)
+    face_fill = vertical_gradient((big, big), (176, 24, 24), (96, 0, 0))
+    layer.paste(face_fill, (0, 0), face)
+
+    d = ImageDraw.Draw(layer)
+    # Display, in the window's light green, with a dark frame and a figure.
+    d.rounded_rectangle(box(6.5, 5, 29.5, 15), radius=1.5 * k, fill=(20, 50, 20, 255))
+    d.rounded_rectangle(box(7.5, 6, 28.5, 14), radius=1 * k, fill=WINDOW_GREEN + (255,))
+    digits = font("DejaVuSansMono-Bold.ttf", 7 * k)
+    d.text((28 * k, 10.2 * k), "1,00", font=digits, fill=(20, 60, 20, 255), anchor="rm")
+
+    # Keys: three rows of three, cream with a dark lower edge.
+    for row in range(3):
+        for col in range(3):
+            x0 = 7 + col * 7.5
+            y0 = 19 + row * 8.5
+            d.rounded_rectangle(box(x0, y0 + 0.8, x0 + 6, y0 + 6.3), radius=1.2 * k,
+                                fill=(60, 0, 0, 255))
+            d.rounded_rectangle(box(x0, y0, x0 + 6, y0 + 5.5), radius=1.2 * k,
+                                fill=(250, 240, 215, 255))
+
+    # Coin: gold disc with a dark rim, an inner ring and "TL" struck in it, casting a soft
+    # shadow on the calculator (only there: the background stays fully transparent).
+    cx, cy, r = 34.5, 33.5, 13
+    coin = Image.new("L", (big, big), 0)
+    ImageDraw.Draw(coin).ellipse(box(cx - r, cy - r, cx + r, cy + r), fill=255)
+    shadow = ImageChops.offset(coin, -k, k).filter(ImageFilter.GaussianBlur(1.2 * k))
+    shadow = ImageChops.multiply(shadow, layer.getchannel("A")).point(lambda v: v * 6 // 10)
+    layer.paste((20, 0, 0, 255), (0, 0), shadow)
+    layer.paste((70, 45, 0, 255), (0, 0), coin)
+    inner = coin.filter(ImageFilter.MinFilter(2 * (k // 2) + 5))
+    gold = radial_gradient((big, big), ((cx - 4) * k, (cy - 5) * k), 17 * k,
+                           (255, 236, 140), (200, 140, 10))
+    layer.paste(gold, (0, 0), inner)
+    ring = Image.new("L", (big, big), 0)
+    ImageDraw.Draw(ring).ellipse(box(cx - r + 3, cy - r + 3, cx + r - 3, cy + r - 3),
+                                 outline=255, width=round(0.8 * k))
+    layer.paste((170, 115, 0, 255), (0, 0), ring)
+    letters = font("DejaVuSans-Bold.ttf", round(11.5 * k))
+    d = ImageDraw.Draw(layer)
+    d.text((cx * k + 0.6 * k, cy * k + 0.7 * k), "TL", font=letters, fill=(255, 245, 190, 255),
+           anchor="mm")
+    d.text((cx * k, cy * k), "TL", font=letters, fill=(110, 60, 0, 255), anchor="mm")
+
+    small = layer.resize((size, size), Image.LANCZOS)
+    return to_palette_with_mask(small)
+
+
+def to_palette_with_mask(rgba):
+    """An 8-bit palette picture whose index 255 is the fully transparent background.
+
+    The mask is one bit, as in the classic icon formats: a pixel is either the picture
+    or background. Half-covered edge pixels keep the colour of the shape they belong to.
+    """
+    alpha = rgba.getchannel("A")
+    # A little under half, so that the one-pixel dark outline survives all round.
+    opaque = alpha.point(lambda a: 255 if a >= 110 else 0)
+    rgb = Image.new("RGB", rgba.size, (0, 0, 0))
+    rgb.paste(rgba.convert("RGB"), (0, 0), alpha)
+    # Un-premultiply the edge pixels so they do not turn dark.
+    px, pa = rgb.load(), alpha.load()
+    src = rgba.load()
+    for y in range(rgba.height):
+        for x in range(rgba.width):
+            if 0 < pa[x, y] < 255:
+                px[x, y] = src[x, y][:3]
+    pal = rgb.quantize(colors=255, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    palette = pal.getpalette()[: 255 * 3]
+    palette += [0] * (255 * 3 - len(palette)) + [255, 0, 255]  # index 255, never shown
+    pal.putpalette(palette)
+    pal.paste(255, (0, 0), ImageChops.invert(opaque))
+    pal.info["transparency"] = 255
+    return pal
+
+
+# ---------------------------------------------------------------------------------------------
+# Banners.
+
+def make_sponsor_banner():
+    w, h, k = 297, 22, 4
+    img = vertical_gradient((w * k, h * k), (150, 16, 16), (88, 0, 0))
+    d = ImageDraw.Draw(img)
+    # A thin light line at the top and a dark one at the bottom give the strip some depth.
+    d.rectangle([0, 0, w * k, k - 1], fill=(200, 70, 60))
+    d.rectangle([0, (h - 1) * k, w * k, h * k], fill=(50, 0, 0))
+
+    # A soft sheen over the upper half.
+    sheen = vertical_gradient((w * k, h * k // 2), (255, 255, 255), (150, 16, 16)).convert("L")
+    sheen = sheen.point(lambda v: max(0, v - 150) // 3)
+    img.paste((255, 255, 255), (0, k), sheen)
+
+    # Gold coins at both ends.
+    for ccx in (16 * k, (w - 16) * k):
+        draw_coin(img, ccx, h * k / 2, 7.5 * k, k)
+
+    fnt = font("DejaVuSans-Bold.ttf", 16 * k)
+    parts = [("www.", WINDOW_GREEN), ("paradon", (255, 210, 60)), (".example", WINDOW_GREEN)]
+    assert "".join(p for p, _ in parts) == SPONSOR_TEXT
+    total = sum(d.textlength(p, font=fnt) for p, _ in parts)
+    x = (w * k - total) / 2
+    y = h * k / 2 - 0.5 * k  # the middle of the letters, leaving the descenders room
+    for text, colour in parts:
+        shadow = text_mask(img.size, text, fnt, (x + k, y + k), "lm")
+        img.paste((40, 0, 0), (0, 0), shadow.filter(ImageFilter.GaussianBlur(k / 2)))
+        ImageDraw.Draw(img).text((x, y), text, font=fnt, fill=colour, anchor="lm")
+        x += d.textlength(text, font=fnt)
+    return img.resize((w, h), Image.LANCZOS)
+
+
+def draw_coin(img, cx, cy, r, k):
+    d = ImageDraw.Draw(img)
+    d.ellipse([cx - r + k, cy - r + k, cx + r + k, cy + r + k], fill=(50, 0, 0))
+    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(120, 80, 0))
+    rr = r - k
+    d.ellipse([cx - rr, cy - rr, cx + rr, cy + rr], fill=(235, 180, 40))
+    rr = r - 2.2 * k
+    d.ellipse([cx - rr, cy - rr, cx + rr, cy + rr], outline=(170, 110, 0), width=k // 2)
+    hl = r * 0.35
+    d.ellipse([cx - hl - r * 0.25, cy - hl - r * 0.3, cx + hl - r * 0.25, cy + hl - r * 0.3],
+              fill=(255, 230, 140))
+
+
+def make_maker_banner():
+    # Small text is drawn at its real size, where the font's hinting keeps it sharp.
+    w, h = 297, 15
+    img = vertical_gradient((w, h), (252, 252, 252), (226, 226, 226)).convert("L")
+    d = ImageDraw.Draw(img)
+    d.line([(0, h - 1), (w, h - 1)], fill=185)
+    # The window shows this picture stretched to 19 rows with its top 3 hidden under the
+    # upper banner, so the lettering sits low.
+    d.text((w - 6, 9), MAKER_TEXT, font=font("DejaVuSans.ttf", 10), fill=112, anchor="rm")
+    return img
+
+
+# ---------------------------------------------------------------------------------------------
+# Button pictures: pixel art, one character a pixel.
+
+BAR_CHART = [
+    "..................",
+    ".G................",
+    ".G.......BBb......",
+    ".Gllllll.BBbslllll",
+    ".G.......BBbs.....",
+    ".G.......BBbs.BBb.",
+    ".Gllllll.BBbslBBbs",
+    ".G.BBb...BBbs.BBbs",
+    ".G.BBbs..BBbs.BBbs",
+    ".GlBBbsllBBbslBBbs",
+    ".G.BBbs..BBbs.BBbs",
+    ".G.BBbs..BBbs.BBbs",
+    ".GGGGGGGGGGGGGGGGG",
+    "..................",
+]
+BAR_COLOURS = {
+    ".": (255, 255, 255),
+    "G": (96, 96, 96),      # axes
+    "l": (200, 200, 200),   # grid lines
+    "B": (0, 0, 128),       # bar face
+    "b": (0, 0, 80),        # bar's dark side
+    "s": (160, 160, 160),   # shadow
+}
+
+ERASER = [
+    "...............",
+    ".........K.....",
+    "........KYK....",
+    ".......KYYYK...",
+    "......KYYYYYK..",
+    ".....KYYYYYYyK.",
+    "....KKYYYYYyK..",
+    "...KRRKYYYyK...",
+    "..KRRRRKYyK....",
+    "...KRRRRKK.....",
+    "....KRRrK......",
+    ".....KrK.......",
+    "......K........",
+    "...KKKKKKKKKKKK",
+]
+ERASER_COLOURS = {
+    ".": (255, 255, 255),
+    "K": (0, 0, 0),
+    "R": (224, 0, 0),
+    "r": (150, 0, 0),
+    "Y": (255, 220, 0),
+    "y": (205, 160, 0),
+}
+
+
+def pixel_art(rows, colours):
+    h, w = len(rows), len(rows[0])
+    assert all(len(r) == w for r in rows)
+    img = Image.new("RGB", (w, h))
+    img.putdata([colours[c] for row in rows for c in row])
+    return img
+
+
+# ---------------------------------------------------------------------------------------------
+# About box logo: "Paradon" in a chancery script, gold on a green guilloche ground.
+
+def make_logo():
+    w, h, k = 126, 58, 4
+    W, H = w * k, h * k
+    ground = vertical_gradient((W, H), (236, 250, 230), (190, 225, 190))
+    # Paper grain.
+    rng = random.Random(20050101)
+    noise = Image.new("L", (W, H))
+    noise.putdata([rng.randrange(0, 256) for _ in range(W * H)])
+    noise = noise.filter(ImageFilter.GaussianBlur(1.2 * k))
+    noise = noise.point(lambda v: max(0, min(255, (v - 128) * 6 + 128)))
+    ground = Image.composite(ground, ImageChops.multiply(ground, Image.new("RGB", (W, H),
+                                                                          (225, 238, 222))),
+                             noise)
+    # Guilloche: two families of interlaced waves over the whole ground, as on banknotes.
+    lines = Image.new("L", (W, H), 0)
+    d = ImageDraw.Draw(lines)
+    families = [(W / 2.5, H * 0.09, 150), (W / 1.5, H * 0.13, 110)]
+    for family, (period, amp, shade) in enumerate(families):
+        for i in range(-4, 22):
+            base = i * H / 16
+            phase = family * math.pi / 2 + i * 0.35
+            pts = [(x, base + amp * math.sin(2 * math.pi * x / period + phase)
+                    + amp * 0.4 * math.sin(2 * math.pi * x / (period / 3) - phase))
+                   for x in range(0, W + 1, 2)]
+            d.line(pts, fill=shade, width=max(1, k // 2))
+    ground.paste((70, 140, 90), (0, 0), lines.point(lambda v: v * 55 // 100))
+    d = ImageDraw.Draw(ground)
+    # Frame.
+    d.rectangle([0, 0, W - 1, H - 1], outline=(60, 110, 70), width=k)
+    d.rectangle([2 * k, 2 * k, W - 1 - 2 * k, H - 1 - 2 * k], outline=(150, 190, 150),
+                width=max(1, k // 2))
+
+    text = "Paradon"
+    size = 44 * k
+    fnt = font("Z003-MediumItalic.otf", size)
+    while ImageDraw.Draw(ground).textlength(text, font=fnt) > W - 16 * k:
+        size -= k
+        fnt = font("Z003-MediumItalic.otf", size)
+    cx, cy = W / 2, H / 2 + 1 * k
+    mask = text_mask((W, H), text, fnt, (cx, cy), "mm")
+    halo = mask.filter(ImageFilter.MaxFilter(2 * k + 1)).filter(ImageFilter.GaussianBlur(k))
+    ground.paste((250, 252, 240), (0, 0), halo)
+    shadow = ImageChops.offset(mask, k, k).filter(ImageFilter.GaussianBlur(k * 0.8))
+    ground.paste((40, 60, 40), (0, 0), shadow)
+    outline = mask.filter(ImageFilter.MaxFilter(2 * (k // 2) + 1))  # sizes must be odd
+    ground.paste((90, 20, 10), (0, 0), outline)
+    gold = vertical_gradient((W, H), (255, 230, 120), (185, 120, 0))
+    ground.paste(gold, (0, 0), mask)
+    return ground.resize((w, h), Image.LANCZOS)
+
+
+def main():
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
+    out.mkdir(parents=True, exist_ok=True)
+    make_icon().save(out / "paradon.png", optimize=True)
+    make_sponsor_banner().save(out / "banner_sponsor.jpg", quality=95, subsampling=0)
+    make_maker_banner().save(out / "banner_gelistirici.jpg", quality=95)
+    pixel_art(BAR_CHART, BAR_COLOURS).save(out / "hesapla.bmp")
+    pixel_art(ERASER, ERASER_COLOURS).save(out / "sifirla.bmp")
+    make_logo().save(out / "logo.png", optimize=True)
+    for name in ("paradon.png", "banner_sponsor.jpg", "banner_gelistirici.jpg", "hesapla.bmp",
+                 "sifirla.bmp", "logo.png"):
+        print(out / name)
+
+
+if __name__ == "__main__":
+    main()
