@@ -1,0 +1,63 @@
+#include "shell/Appearance.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStyleFactory>
+
+namespace appearance {
+
+namespace {
+
+// Debian's fonts-wine ships look-alikes of the two Windows fonts outside fontconfig's folders
+// (Wine loads them itself), so the program registers them for its own use.
+constexpr const char* kFontFiles[] = {
+    "/usr/share/wine/fonts/ms_sans_serif.ttf",
+    "/usr/share/wine/fonts/tahoma.ttf",
+    "/usr/share/wine/fonts/tahomabd.ttf",
+};
+
+} // namespace
+
+void setUp(QApplication& application)
+{
+    for (const char* file : kFontFiles) {
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    }
+    // Without fonts-wine: Liberation Sans has Arial's metrics, the nearest to MS Sans Serif;
+    // DejaVu Sans is the usual stand-in for Tahoma.
+    QFont::insertSubstitutions(QString::fromLatin1(kFormFamily),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QString::fromLatin1(kTahomaFamily),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    // Fusion paints the same on every desktop; the main window paints its own fields and
+    // buttons on top of it.
+    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setFont(formFont());
+}
+
+QFont formFont()
+{
+    QFont font(QString::fromLatin1(kFormFamily));
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont tahomaFont(int pixelSize, bool bold)
+{
+    QFont font(QString::fromLatin1(kTahomaFamily));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+bool needsOverstrike(const QFont& font)
+{
+    if (!font.bold()) {
+        return false;
+    }
+    const QFontInfo info(font);
+    return !QFontDatabase::isSmoothlyScalable(info.family(), info.styleName());
+}
+
+} // namespace appearance

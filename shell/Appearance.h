@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+
+class QApplication;
+
+// The fonts and the widget style that make the windows look the same on every machine.
+namespace appearance {
+
+// The family that stands in for the original's "MS Sans Serif".
+inline constexpr char kFormFamily[] = "MS Sans Serif";
+// The family that stands in for "Tahoma".
+inline constexpr char kTahomaFamily[] = "Tahoma";
+
+// Loads the fonts and sets the style; call once, after the application object exists.
+void setUp(QApplication& application);
+
+// The windows' font: MS Sans Serif, 11 pixels (8 points at 96 dpi).
+QFont formFont();
+// Tahoma at a pixel height.
+QFont tahomaFont(int pixelSize, bool bold);
+// True when a bold text in `font` has to be drawn twice (bitmap fonts cannot be thickened).
+bool needsOverstrike(const QFont& font);
+
+} // namespace appearance

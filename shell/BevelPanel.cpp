@@ -1,0 +1,29 @@
+#include "shell/BevelPanel.h"
+
+#include <QPainter>
+
+BevelPanel::BevelPanel(Bevel outer, Bevel inner, QWidget* parent)
+    : QWidget(parent), m_outer(outer), m_inner(inner)
+{
+}
+
+void BevelPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    QRect frame = rect().adjusted(0, 0, -1, -1);
+    for (const Bevel bevel : {m_outer, m_inner}) {
+        if (bevel == Bevel::None) {
+            continue;
+        }
+        const bool raised = bevel == Bevel::Raised;
+        painter.setPen(raised ? light : dark);
+        painter.drawLine(frame.topLeft(), frame.topRight());
+        painter.drawLine(frame.topLeft(), frame.bottomLeft());
+        painter.setPen(raised ? dark : light);
+        painter.drawLine(frame.bottomLeft(), frame.bottomRight());
+        painter.drawLine(frame.topRight(), frame.bottomRight());
+        frame.adjust(1, 1, -1, -1);
+    }
+}

@@ -1,0 +1,74 @@
+#include "shell/FormButton.h"
+
+#include "shell/FormColors.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QShortcutEvent>
+#include <QStyle>
+
+FormButton::FormButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+QColor FormButton::faceColor() const
+{
+    if (isDown()) {
+        return formcolors::shade(formcolors::buttonFace(), 20);
+    }
+    if (underMouse()) {
+        return formcolors::tint(formcolors::buttonFace(), 50);
+    }
+    return formcolors::buttonFace();
+}
+
+QColor FormButton::borderColor() const
+{
+    if (isDown() || underMouse() || hasFocus()) {
+        return formcolors::highlight();
+    }
+    return formcolors::shade(formcolors::buttonShadow(), 30);
+}
+
+bool FormButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        // Qt's buttons take the focus and click 100 ms later; the original clicks at once and
+        // leaves the focus where it is, which the calculate button relies on.
+        if (!static_cast<QShortcutEvent*>(event)->isAmbiguous() && isEnabled()) {
+            click();
+            return true;
+        }
+    }
+    return QPushButton::event(event);
+}
+
+void FormButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void FormButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(borderColor());
+    painter.setBrush(faceColor());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    drawCaption(painter, rect());
+}
+
+void FormButton::drawCaption(QPainter& painter, const QRect& area) const
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::ButtonText, formcolors::text());
+    style()->drawItemText(&painter, area, Qt::AlignCenter | Qt::TextShowMnemonic, colors,
+                          isEnabled(), text(), QPalette::ButtonText);
+}

@@ -1,0 +1,48 @@
+#include "shell/FormLabel.h"
+
+#include "shell/Appearance.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+FormLabel::FormLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void FormLabel::paintEvent(QPaintEvent* event)
+{
+    if (!m_overstrike) {
+        m_overstrike = appearance::needsOverstrike(font());
+    }
+    if (!*m_overstrike) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int flags = static_cast<int>(alignment());
+    if (wordWrap()) {
+        flags |= Qt::TextWordWrap;
+    }
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
+    style()->drawItemText(&painter, area.translated(1, 0), flags, palette(), isEnabled(), text(),
+                          foregroundRole());
+}
+
+void FormLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_overstrike.reset();
+    }
+    QLabel::changeEvent(event);
+}
+
+void FormLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked();
+    }
+}

@@ -1,0 +1,124 @@
+#include "shell/Hakkinda.h"
+
+#include "shell/Appearance.h"
+#include "shell/BevelPanel.h"
+#include "shell/DesktopServices.h"
+#include "shell/FormLabel.h"
+#include "shell/LinkPicture.h"
+#include "shell/Links.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, const QRect& geometry)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+// A label as wide as its text.
+FormLabel* label(const QString& text, QWidget* parent, const char* name, const QPoint& topLeft)
+{
+    auto* result = new FormLabel(text, parent);
+    result->setObjectName(QString::fromLatin1(name));
+    result->setAccessibleName(text);
+    result->move(topLeft);
+    result->adjustSize();
+    return result;
+}
+
+// A label of fixed size whose text wraps.
+FormLabel* wrappingLabel(const QString& text, QWidget* parent, const char* name,
+                         const QRect& geometry)
+{
+    auto* result = place(new FormLabel(text, parent), name, geometry);
+    result->setAccessibleName(text);
+    result->setWordWrap(true);
+    result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return result;
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette colors = widget->palette();
+    colors.setColor(QPalette::WindowText, color);
+    widget->setPalette(colors);
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_services(services)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("Program Hakkında"));
+    setFont(appearance::formFont());
+    setFixedSize(232, 267);
+    // The main window's tray toggle or a closed main window never waits for this box.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* panel1 = place(new BevelPanel(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Raised, this),
+                         "Panel1", {8, 8, 217, 227});
+
+    auto* programIcon = place(new LinkPicture(panel1), "ProgramIcon", {8, 8, 73, 57});
+    programIcon->setPixmap(QPixmap(QStringLiteral(":/paradon/logo.png")));
+    programIcon->setCursor(Qt::ArrowCursor);
+    programIcon->setAccessibleName(QStringLiteral("Paradon"));
+
+    wrappingLabel(QStringLiteral("Copyright © 2026 Paradon geliştiricileri. "
+                                 "Tüm hakları saklıdır."),
+                  panel1, "Copyright", {8, 70, 177, 43});
+
+    auto* ok = place(new QPushButton(QStringLiteral("Tamam"), this), "OKButton", {79, 238, 75, 25});
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    label(QStringLiteral("Paradon"), panel1, "ProductName", {120, 16});
+    label(QStringLiteral("Versiyon 1.0"), panel1, "Label1", {90, 40});
+    place(new BevelPanel(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None, panel1), "Panel2",
+          {8, 112, 201, 3});
+    setTextColor(wrappingLabel(QStringLiteral("Programı beğendiyseniz, programa kendi takdir "
+                                              "edeceğiniz bedeli aşağıdaki hesap numarasına "
+                                              "yatırabilirsiniz."),
+                               panel1, "Label2", {8, 118, 201, 43}),
+                 Qt::red);
+    // No account number is printed: the project's page lists the ways to support it.
+    setTextColor(wrappingLabel(QStringLiteral("Destek yolları ve hesap bilgileri: ") +
+                                   QString::fromLatin1(links::kSponsorPage),
+                               panel1, "Label3", {8, 160, 201, 41}),
+                 Qt::red);
+    FormLabel* address =
+        label(QString::fromLatin1(links::kMailAddress), panel1, "Label4", {67, 207});
+    setTextColor(address, Qt::blue);
+    address->setCursor(Qt::PointingHandCursor);
+    connect(address, &FormLabel::clicked, this, &TAboutBox::Label4Click);
+    FormLabel* mail = label(QStringLiteral("e-mail:"), panel1, "Label5", {35, 208});
+    setTextColor(mail, Qt::black);
+    connect(mail, &FormLabel::clicked, this, &TAboutBox::Label4Click);
+    label(QStringLiteral("Rev 0.0.2"), panel1, "Label6", {156, 40});
+}
+
+void TAboutBox::Label4Click()
+{
+    m_services.openUrl(QUrl(QString::fromLatin1(links::kMail)));
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    // Centred on the screen every time it opens.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class DesktopServices;
+class FormLabel;
+class QPushButton;
+
+// The About box: the program's logo, name, version, rights notice and the way to reach and
+// support its maker.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(DesktopServices& services, QWidget* parent = nullptr);
+
+    // Opens the mail link (the address label and the "e-mail:" label beside it).
+    void Label4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    DesktopServices& m_services;
+};

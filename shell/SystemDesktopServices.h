@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/DesktopServices.h"
+
+// The real desktop: QDesktopServices for addresses, a modal message box for errors.
+class SystemDesktopServices : public DesktopServices {
+public:
+    void openUrl(const QUrl& url) override;
+    void reportError(QWidget* parent, const QString& title, const QString& message) override;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/FormButton.h"
+
+#include <QPixmap>
+
+// The calculate and reset buttons: painted flat by the program itself with a picture to the
+// left of the caption, and a normal-state face colour that can be switched (the reminder).
+class ToolkitButton : public FormButton {
+    Q_OBJECT
+public:
+    ToolkitButton(const QString& text, const QPixmap& glyph, QWidget* parent = nullptr);
+
+    // The face in the normal state; an invalid colour gives the button's own look.
+    void setNormalColor(const QColor& color);
+    QColor normalColor() const { return m_normalColor; }
+    const QPixmap& glyph() const { return m_glyph; }
+
+    QColor faceColor() const override;
+
+    // A picture whose bottom-left pixel's colour is transparent.
+    static QPixmap transparentGlyph(const QImage& image);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_glyph;
+    QColor m_normalColor;
+};

@@ -1,0 +1,334 @@
+#include "shell/Uparadon.h"
+
+#include "shell/Appearance.h"
+#include "shell/CalculatorBinding.h"
+#include "shell/DesktopServices.h"
+#include "shell/FlatGroupBox.h"
+#include "shell/FlatLineEdit.h"
+#include "shell/FormColors.h"
+#include "shell/FormLabel.h"
+#include "shell/Hakkinda.h"
+#include "shell/LinkPicture.h"
+#include "shell/Links.h"
+#include "shell/MemoField.h"
+#include "shell/NoValueTransfer.h"
+#include "shell/TextPositions.h"
+#include "shell/ToolkitButton.h"
+#include "shell/TrayIcon.h"
+#include "shell/Usorupas.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QUrl>
+
+namespace {
+
+// Every control: its name for tests and scripts, its accessible name for screen readers.
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, const QRect& geometry,
+              const QString& accessibleName)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAccessibleName(accessibleName);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+FormLabel* columnHead(const QString& text, QWidget* parent)
+{
+    auto* label = new FormLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::Window, formcolors::maroon());
+    colors.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(colors);
+    QFont font = appearance::formFont();
+    font.setPixelSize(7);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+FormLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new FormLabel(text, parent);
+    QFont font = appearance::formFont();
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+FlatGroupBox* line(QWidget* parent)
+{
+    return new FlatGroupBox(QString(), parent);
+}
+
+} // namespace
+
+TForm1::TForm1(DesktopServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_calc(*this), m_services(services), m_noTransfer(std::make_unique<NoValueTransfer>()),
+      m_transfer(m_noTransfer.get())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/paradon/paradon.png")));
+    setFont(appearance::formFont());
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, formcolors::window());
+    colors.setColor(QPalette::WindowText, formcolors::text());
+    setPalette(colors);
+    // Client area 297 x 257, not resizable; first shown at its designed place.
+    setFixedSize(297, 257);
+    move(488, 147);
+
+    m_timer.setObjectName(QStringLiteral("Timer1"));
+    m_timer.setInterval(500);
+    connect(&m_timer, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    m_binding = new CalculatorBinding(m_calc, this);
+    createControls();
+    setUpTabOrder();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // FormDestroy: the icon leaves the tray before the window goes.
+    m_trayIcon->remove();
+}
+
+void TForm1::setValueTransfer(ValueTransferInterface* transfer)
+{
+    m_transfer = transfer ? transfer : m_noTransfer.get();
+}
+
+MemoField* TForm1::createMemoField(calculator::Field& field, QWidget* container,
+                                   const QRect& geometry, const QString& accessibleName)
+{
+    auto* memo = new MemoField(m_calc, field, [this] { m_binding->showCalculator(); }, container);
+    place(memo, field.name().c_str(), geometry, accessibleName);
+    m_binding->addMemoField(memo);
+    return memo;
+}
+
+void TForm1::createControls()
+{
+    const QString sponsor = QStringLiteral("Destekçinin sayfası: ") +
+                            QString::fromLatin1(links::kSponsorPage);
+    const QString maker = QStringLiteral("Geliştiricinin sayfası: ") +
+                          QString::fromLatin1(links::kMakerPage);
+
+    Image2 = place(new LinkPicture(this), "Image2", {0, 19, 297, 19}, maker);
+    Image2->setPixmap(QPixmap(QStringLiteral(":/paradon/banner_gelistirici.jpg")));
+    connect(Image2, &LinkPicture::clicked, this, &TForm1::Image2Click);
+
+    Label1 = place(columnHead(QStringLiteral("ESKİ TL"), this), "Label1", {24, 40, 121, 16},
+                   QStringLiteral("ESKİ TL"));
+    Label2 = place(boldLabel(QStringLiteral("TL"), this), "Label2", {7, 60, 16, 13},
+                   QStringLiteral("TL"));
+    Label3 = place(boldLabel(QStringLiteral("€"), this), "Label3", {13, 107, 8, 13},
+                   QStringLiteral("Euro"));
+    Label4 = place(boldLabel(QStringLiteral("$"), this), "Label4", {13, 84, 8, 13},
+                   QStringLiteral("Dolar"));
+    Label5 = place(columnHead(QStringLiteral("YENİ TL"), this), "Label5", {160, 40, 121, 16},
+                   QStringLiteral("YENİ TL"));
+    Label9 = place(new FormLabel(QStringLiteral("Virgülden Sonraki Basamak Sayısı"), this),
+                   "Label9", {100, 197, 160, 13},
+                   QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
+
+    Image1 = place(new LinkPicture(this), "Image1", {0, -1, 297, 23}, sponsor);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/paradon/banner_sponsor.jpg")));
+    connect(Image1, &LinkPicture::clicked, this, &TForm1::Image1Click);
+
+    bilgi = place(new FormLabel(QString(), this), "bilgi", {150, 77, 144, 13},
+                  QStringLiteral("Yeni TL tutarının dökümü"));
+    bilgi->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    bilgi->setFont(appearance::tahomaFont(9, true));
+    m_binding->setBreakdownLabel(bilgi);
+
+    Label7 = place(new FormLabel(QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"),
+                                 this),
+                   "Label7", {53, 217, 244, 14},
+                   QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"));
+    Label7->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Label7->setWordWrap(true);
+    Label7->setFont(appearance::tahomaFont(9, false));
+
+    GroupBox3 = place(line(this), "GroupBox3", {148, 35, 1, 96}, QString());
+    GroupBox1 = place(line(this), "GroupBox1", {0, 228, 297, 29}, QString());
+    Button2 = place(new FormButton(QStringLiteral("&Sıkça Sorulan Sorular"), GroupBox1), "Button2",
+                    {176, 6, 121, 21}, QStringLiteral("Sıkça Sorulan Sorular"));
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    Button3 = place(new FormButton(QStringLiteral("Program &Hakkında"), GroupBox1), "Button3",
+                    {1, 6, 112, 21}, QStringLiteral("Program Hakkında"));
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+
+    GroupBox2 = place(new FlatGroupBox(QStringLiteral("     Döviz Kurları  "), this), "GroupBox2",
+                      {8, 128, 289, 65}, QStringLiteral("Döviz Kurları"));
+    Label10 = place(boldLabel(QStringLiteral("1€="), GroupBox2), "Label10", {1, 40, 22, 13},
+                    QStringLiteral("1€="));
+    Label11 = place(boldLabel(QStringLiteral("1$="), GroupBox2), "Label11", {1, 15, 22, 13},
+                    QStringLiteral("1$="));
+    txteskieurokur = createMemoField(m_calc.txteskieurokur, GroupBox2, {24, 37, 113, 19},
+                                     QStringLiteral("Euro kuru, eski TL"));
+    txteskidolarkur = createMemoField(m_calc.txteskidolarkur, GroupBox2, {24, 13, 113, 19},
+                                      QStringLiteral("Dolar kuru, eski TL"));
+    txtyenieurokur = createMemoField(m_calc.txtyenieurokur, GroupBox2, {152, 37, 121, 19},
+                                     QStringLiteral("Euro kuru, yeni TL"));
+    txtyenidolarkur = createMemoField(m_calc.txtyenidolarkur, GroupBox2, {152, 13, 121, 19},
+                                      QStringLiteral("Dolar kuru, yeni TL"));
+    GroupBox5 = place(line(GroupBox2), "GroupBox5", {140, 2, 1, 62}, QString());
+
+    txteskitl = createMemoField(m_calc.txteskitl, this, {24, 57, 121, 19},
+                                QStringLiteral("Eski TL tutarı"));
+    txteskidolar = createMemoField(m_calc.txteskidolar, this, {24, 81, 121, 19},
+                                   QStringLiteral("Dolar tutarı"));
+    txteskieuro = createMemoField(m_calc.txteskieuro, this, {24, 105, 121, 19},
+                                  QStringLiteral("Euro tutarı"));
+    txtyenitl = createMemoField(m_calc.txtyenitl, this, {160, 57, 121, 19},
+                                QStringLiteral("Yeni TL tutarı"));
+    GroupBox4 = place(line(this), "GroupBox4", {295, 35, 1, 97}, QString());
+
+    txtbasamaksayisi = place(new FlatLineEdit(this), "txtbasamaksayisi", {271, 194, 17, 21},
+                             QStringLiteral("Virgülden sonraki basamak sayısı"));
+    txtbasamaksayisi->setMaxLength(1);
+    txtbasamaksayisi->setText(textpositions::toQString(m_calc.txtbasamaksayisi.textRef()));
+    m_binding->setDecimalsField(txtbasamaksayisi);
+
+    hesapla = place(new ToolkitButton(QStringLiteral("H&ESAPLA"),
+                                      ToolkitButton::transparentGlyph(
+                                          QImage(QStringLiteral(":/paradon/hesapla.bmp"))),
+                                      this),
+                    "hesapla", {163, 92, 118, 19}, QStringLiteral("Hesapla"));
+    connect(hesapla, &QPushButton::clicked, this, &TForm1::hesaplaClick);
+    m_binding->setCalculateButton(hesapla);
+    cxButton1 = place(new ToolkitButton(QStringLiteral("SI&FIRLA"),
+                                        ToolkitButton::transparentGlyph(
+                                            QImage(QStringLiteral(":/paradon/sifirla.bmp"))),
+                                        this),
+                      "cxButton1", {163, 113, 118, 19}, QStringLiteral("Sıfırla"));
+    connect(cxButton1, &QPushButton::clicked, this, &TForm1::cxButton1Click);
+
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(Button2),
+                                    static_cast<QAbstractButton*>(Button3),
+                                    static_cast<QAbstractButton*>(hesapla),
+                                    static_cast<QAbstractButton*>(cxButton1)}) {
+        m_binding->addButton(button);
+    }
+
+    m_trayIcon = new TrayIcon(this, windowIcon(), QString::fromLatin1(kTitle), this);
+}
+
+void TForm1::setUpTabOrder()
+{
+    const QWidget* order[] = {txteskitl,       txtyenitl,        txteskidolar,   txteskieuro,
+                              txteskidolarkur, txtyenidolarkur,  txteskieurokur, txtyenieurokur,
+                              txtbasamaksayisi, Button2,         Button3,        hesapla,
+                              cxButton1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    }
+}
+
+void TForm1::FormCreate()
+{
+    // The regional-settings step has no counterpart here: the number services always use
+    // "," and "." whatever the locale.
+    m_calc.formCreate();
+    m_binding->showCalculator();
+    m_trayIcon->show();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown) {
+        return;
+    }
+    m_shown = true;
+    // The first field in tab order takes the focus when the window first shows, and its enter
+    // handler runs (Qt would give it with the window's activation, which runs no handler).
+    m_calc.focusField(&m_calc.txteskitl);
+    m_binding->showCalculator();
+    txteskitl->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::focusChanged(calculator::Field& field)
+{
+    m_binding->focusWidgetOf(field);
+}
+
+void TForm1::reminderTimerChanged(bool enabled)
+{
+    if (!enabled) {
+        m_timer.stop();
+    } else if (!m_timer.isActive()) {
+        m_timer.start();
+    }
+}
+
+void TForm1::calculateButtonColorChanged(calculator::ButtonColor color)
+{
+    hesapla->setNormalColor(color == calculator::ButtonColor::Red ? formcolors::red() : QColor());
+}
+
+void TForm1::reportError(const std::string& message)
+{
+    // What the failing handler wrote before the error is on screen behind the box.
+    m_binding->showCalculator();
+    m_services.reportError(this, QString::fromLatin1(kTitle), textpositions::toQString(message));
+}
+
+void TForm1::transferValue(const std::string& number)
+{
+    m_binding->showCalculator();
+    m_transfer->transfer(this, textpositions::toQString(number));
+}
+
+void TForm1::hesaplaClick()
+{
+    m_calc.hesaplaClick();
+    m_binding->showCalculator();
+}
+
+void TForm1::cxButton1Click()
+{
+    m_calc.cxButton1Click();
+    m_binding->showCalculator();
+}
+
+void TForm1::Timer1Timer()
+{
+    m_calc.Timer1Timer();
+    m_binding->showCalculator();
+}
+
+void TForm1::Button2Click()
+{
+    if (m_helpWindow) {
+        m_helpWindow->showInFront();
+    }
+}
+
+void TForm1::Button3Click()
+{
+    if (m_aboutBox) {
+        m_aboutBox->exec();
+    }
+}
+
+void TForm1::Image1Click()
+{
+    m_services.openUrl(QUrl(QString::fromLatin1(links::kSponsorPage)));
+}
+
+void TForm1::Image2Click()
+{
+    m_services.openUrl(QUrl(QString::fromLatin1(links::kMakerPage)));
+}

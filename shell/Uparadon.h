@@ -1,0 +1,114 @@
+#pragma once
+
+#include "calculator/Calculator.h"
+#include "calculator/Desktop.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class CalculatorBinding;
+class DesktopServices;
+class FlatGroupBox;
+class FlatLineEdit;
+class FormButton;
+class FormLabel;
+class LinkPicture;
+class MemoField;
+class TAboutBox;
+class TForm2;
+class ToolkitButton;
+class TrayIcon;
+class ValueTransferInterface;
+
+// The main window: the calculator's fields, labels, buttons and banners, and the handlers
+// that tie them to the calculator, the About box, the help window and the tray icon.
+class TForm1 : public QWidget, public calculator::Desktop {
+    Q_OBJECT
+public:
+    // The application's title: the window's caption, the tray tip and the error boxes' title.
+    static constexpr char kTitle[] = "Paradon";
+
+    // Creates the controls in their layout order, then runs FormCreate.
+    explicit TForm1(DesktopServices& services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void setAboutBox(TAboutBox* aboutBox) { m_aboutBox = aboutBox; }
+    void setHelpWindow(TForm2* helpWindow) { m_helpWindow = helpWindow; }
+    // The F2 transfer; the window does not own it. nullptr restores the one that does nothing.
+    void setValueTransfer(ValueTransferInterface* transfer);
+
+    calculator::Calculator& calc() { return m_calc; }
+    TrayIcon& trayIcon() { return *m_trayIcon; }
+    QTimer& Timer1() { return m_timer; }
+
+    // calculator::Desktop
+    void focusChanged(calculator::Field& field) override;
+    void reminderTimerChanged(bool enabled) override;
+    void calculateButtonColorChanged(calculator::ButtonColor color) override;
+    void reportError(const std::string& message) override;
+    void transferValue(const std::string& number) override;
+
+    // The window's handlers.
+    void FormCreate();
+    void hesaplaClick();
+    void cxButton1Click();
+    void Timer1Timer();
+    void Button2Click();
+    void Button3Click();
+    void Image1Click();
+    void Image2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    MemoField* createMemoField(calculator::Field& field, QWidget* container, const QRect& place,
+                               const QString& accessibleName);
+    void setUpTabOrder();
+
+    calculator::Calculator m_calc;
+    DesktopServices& m_services;
+    std::unique_ptr<ValueTransferInterface> m_noTransfer;
+    ValueTransferInterface* m_transfer;
+    TAboutBox* m_aboutBox = nullptr;
+    TForm2* m_helpWindow = nullptr;
+    QTimer m_timer;
+    CalculatorBinding* m_binding = nullptr;
+    TrayIcon* m_trayIcon = nullptr;
+    bool m_shown = false;
+
+    // The controls, in the order in which they are created.
+    LinkPicture* Image2 = nullptr;
+    FormLabel* Label1 = nullptr;
+    FormLabel* Label2 = nullptr;
+    FormLabel* Label3 = nullptr;
+    FormLabel* Label4 = nullptr;
+    FormLabel* Label5 = nullptr;
+    FormLabel* Label9 = nullptr;
+    LinkPicture* Image1 = nullptr;
+    FormLabel* bilgi = nullptr;
+    FormLabel* Label7 = nullptr;
+    FlatGroupBox* GroupBox3 = nullptr;
+    FlatGroupBox* GroupBox1 = nullptr;
+    FormButton* Button2 = nullptr;
+    FormButton* Button3 = nullptr;
+    FlatGroupBox* GroupBox2 = nullptr;
+    FormLabel* Label10 = nullptr;
+    FormLabel* Label11 = nullptr;
+    MemoField* txteskieurokur = nullptr;
+    MemoField* txteskidolarkur = nullptr;
+    MemoField* txtyenieurokur = nullptr;
+    MemoField* txtyenidolarkur = nullptr;
+    FlatGroupBox* GroupBox5 = nullptr;
+    MemoField* txteskitl = nullptr;
+    MemoField* txteskidolar = nullptr;
+    MemoField* txteskieuro = nullptr;
+    MemoField* txtyenitl = nullptr;
+    FlatGroupBox* GroupBox4 = nullptr;
+    FlatLineEdit* txtbasamaksayisi = nullptr;
+    ToolkitButton* hesapla = nullptr;
+    ToolkitButton* cxButton1 = nullptr;
+};

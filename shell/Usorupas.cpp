@@ -1,0 +1,58 @@
+#include "shell/Usorupas.h"
+
+#include "shell/Appearance.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("AÇIKLAMALAR"));
+    setFont(appearance::formFont());
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // 612 x 411 outside at 301, 176: the client area inside a usual frame.
+    move(301, 176);
+    resize(604, 377);
+
+    m_richEdit = new QPlainTextEdit(this);
+    m_richEdit->setObjectName(QStringLiteral("RichEdit1"));
+    m_richEdit->setAccessibleName(QStringLiteral("Açıklamalar"));
+    m_richEdit->setReadOnly(true);
+    m_richEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_richEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_richEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_richEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_richEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_richEdit->setFont(appearance::tahomaFont(12, false));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_richEdit);
+}
+
+void TForm2::showInFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    // The text is laid out when it is first wanted, not while the program starts.
+    if (!m_loaded) {
+        m_loaded = true;
+        QFile help(QStringLiteral(":/paradon/help.txt"));
+        if (help.open(QIODevice::ReadOnly)) {
+            QString text = QString::fromUtf8(help.readAll());
+            // Every line ends with a line feed; the last one ends no paragraph.
+            if (text.endsWith(QLatin1Char('\n'))) {
+                text.chop(1);
+            }
+            m_richEdit->setPlainText(text);
+        }
+    }
+    QWidget::showEvent(event);
+}

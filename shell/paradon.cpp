@@ -1,0 +1,32 @@
+#include "shell/Appearance.h"
+#include "shell/Hakkinda.h"
+#include "shell/SystemDesktopServices.h"
+#include "shell/Uparadon.h"
+#include "shell/Usorupas.h"
+#include "shell/transfer/DesktopValueTransfer.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(TForm1::kTitle));
+    QApplication::setDesktopFileName(QStringLiteral("paradon"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/paradon/paradon.png")));
+    appearance::setUp(application);
+
+    SystemDesktopServices services;
+    // Created in this order and destroyed in the reverse one: help window, About box, main
+    // window (whose destruction takes the tray icon away).
+    TForm1 form(services);
+    TAboutBox aboutBox(services);
+    TForm2 helpWindow;
+    form.setAboutBox(&aboutBox);
+    form.setHelpWindow(&helpWindow);
+    DesktopValueTransfer transfer;
+    form.setValueTransfer(&transfer);
+
+    form.show();
+    return QApplication::exec();
+}

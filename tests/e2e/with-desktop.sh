@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs a command inside a desktop of its own: a fresh Xvfb (display number chosen by the server
+# through -displayfd, so parallel servers never collide), icewm with its XEmbed tray, and no
+# session bus. Waits until the tray owns _NET_SYSTEM_TRAY_S0 before the command starts, and
+# takes everything down again on any exit.
+#
+#   with-desktop.sh COMMAND [ARG...]
+#
+# The command sees DISPLAY, and E2E_WORK, a scratch folder removed afterwards.
+set -euo pipefail
+
+if [ "$#" -eq 0 ]; then
+    echo "usage: $0 COMMAND [ARG...]" >&2
+    exit 2
+fi
+for tool in Xvfb icewm; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "with-desktop: $tool is missing (scripts/install-deps --tests installs it)" >&2
+        exit 2
+    fi
+done
+
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/paradon-e2e.XXXXXX")
+export E2E_WORK
+pids=()
+cleanup() {
+    local status=$?
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$E2E_WORK"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Qt and icewm start a dbus-launch of their own when no bus is set; a bus address where nothing
+# listens keeps them from it (and makes Qt use the XEmbed tray).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-bus"
+unset WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export HOME="$E2E_WORK/home"
+mkdir -p "$HOME"
+
+# Xvfb writes the number of the display it chose to this descriptor; a FIFO opened for both
+# reading and writing never blocks the open.
+mkfifo "$E2E_WORK/displayfd"
+exec {displayfd}<>"$E2E_WORK/displayfd"
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 \
+    >"$E2E_WORK/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 100); do
+    if read -r -t 0.1 display <&"$displayfd" && [ -n "$display" ]; then
+        break
+    fi
+    if ! kill -0 "${pids[0]}" 2>/dev/null; then
+        echo "with-desktop: Xvfb did not start:" >&2
+        cat "$E2E_WORK/xvfb.log" >&2
+        exit 3
+    fi
+done
+exec {displayfd}<&-
+if [ -z "$display" ]; then
+    echo "with-desktop: Xvfb gave no display number" >&2
+    exit 3
+fi
+export DISPLAY=":$display"
+
+# A plain theme and no start-up programs: the tray and the task bar are what the tests need.
+mkdir -p "$HOME/.icewm"
+printf 'ShowTaskBar=1\nTaskBarShowTray=1\nTaskBarShowClock=0\nTaskBarShowAPMStatus=0\nTaskBarShowMailboxStatus=0\nTaskBarShowCPUStatus=0\nTaskBarShowNetStatus=0\nTaskBarShowMEMStatus=0\n' \
+    >"$HOME/.icewm/preferences"
+icewm >"$E2E_WORK/icewm.log" 2>&1 &
+pids+=($!)
+
+# icewm's tray comes up a few hundred milliseconds after icewm itself; a program started
+# before it docks its icon only later.
+wait_for_selection="${WAIT_FOR_SELECTION:-wait_for_selection}"
+if ! "$wait_for_selection" _NET_SYSTEM_TRAY_S0 10000; then
+    echo "with-desktop: icewm's tray did not come up" >&2
+    cat "$E2E_WORK/icewm.log" >&2
+    exit 3
+fi
+
+"$@"

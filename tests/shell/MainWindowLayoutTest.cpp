@@ -1,0 +1,263 @@
+// The main window as it stands after start: every control's place, text and colours, the tab
+// order, the start state and the pictures.
+#include "RecordingDesktopServices.h"
+#include "ShellTestMain.h"
+#include "shell/FlatGroupBox.h"
+#include "shell/FlatLineEdit.h"
+#include "shell/FormButton.h"
+#include "shell/FormColors.h"
+#include "shell/LinkPicture.h"
+#include "shell/MemoField.h"
+#include "shell/ToolkitButton.h"
+#include "shell/Uparadon.h"
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+class MainWindowLayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_services = std::make_unique<RecordingDesktopServices>();
+        m_form = std::make_unique<TForm1>(*m_services);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_services.reset();
+    }
+
+    void window()
+    {
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Paradon"));
+        QCOMPARE(m_form->size(), QSize(297, 257));
+        QCOMPARE(m_form->minimumSize(), QSize(297, 257));
+        QCOMPARE(m_form->maximumSize(), QSize(297, 257));
+        QCOMPARE(m_form->pos(), QPoint(488, 147));
+        const Qt::WindowFlags flags = m_form->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(m_form->palette().color(QPalette::Window), QColor(213, 255, 213));
+        QVERIFY(!m_form->windowIcon().isNull());
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+
+        const auto row = [](const char* name, const char* parent, QRect geometry,
+                            const QString& text) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
+                                << geometry << text;
+        };
+        row("Image2", "Form1", {0, 19, 297, 19}, {});
+        row("Label1", "Form1", {24, 40, 121, 16}, QStringLiteral("ESKİ TL"));
+        row("Label2", "Form1", {7, 60, 16, 13}, QStringLiteral("TL"));
+        row("Label3", "Form1", {13, 107, 8, 13}, QStringLiteral("€"));
+        row("Label4", "Form1", {13, 84, 8, 13}, QStringLiteral("$"));
+        row("Label5", "Form1", {160, 40, 121, 16}, QStringLiteral("YENİ TL"));
+        row("Label9", "Form1", {100, 197, 160, 13},
+            QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
+        row("Image1", "Form1", {0, -1, 297, 23}, {});
+        row("bilgi", "Form1", {150, 77, 144, 13}, {});
+        row("Label7", "Form1", {53, 217, 244, 14},
+            QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"));
+        row("GroupBox3", "Form1", {148, 35, 1, 96}, {});
+        row("GroupBox1", "Form1", {0, 228, 297, 29}, {});
+        row("Button2", "GroupBox1", {176, 6, 121, 21}, QStringLiteral("&Sıkça Sorulan Sorular"));
+        row("Button3", "GroupBox1", {1, 6, 112, 21}, QStringLiteral("Program &Hakkında"));
+        row("GroupBox2", "Form1", {8, 128, 289, 65}, QStringLiteral("     Döviz Kurları  "));
+        row("Label10", "GroupBox2", {1, 40, 22, 13}, QStringLiteral("1€="));
+        row("Label11", "GroupBox2", {1, 15, 22, 13}, QStringLiteral("1$="));
+        row("txteskieurokur", "GroupBox2", {24, 37, 113, 19}, QStringLiteral("0"));
+        row("txteskidolarkur", "GroupBox2", {24, 13, 113, 19}, QStringLiteral("0"));
+        row("txtyenieurokur", "GroupBox2", {152, 37, 121, 19}, QStringLiteral("0"));
+        row("txtyenidolarkur", "GroupBox2", {152, 13, 121, 19}, QStringLiteral("0"));
+        row("GroupBox5", "GroupBox2", {140, 2, 1, 62}, {});
+        // txteskitl has the focus after start: its enter handler emptied the "0".
+        row("txteskitl", "Form1", {24, 57, 121, 19}, QString(""));
+        row("txteskidolar", "Form1", {24, 81, 121, 19}, QStringLiteral("0"));
+        row("txteskieuro", "Form1", {24, 105, 121, 19}, QStringLiteral("0"));
+        row("txtyenitl", "Form1", {160, 57, 121, 19}, QStringLiteral("0"));
+        row("GroupBox4", "Form1", {295, 35, 1, 97}, {});
+        row("txtbasamaksayisi", "Form1", {271, 194, 17, 21}, QStringLiteral("2"));
+        row("hesapla", "Form1", {163, 92, 118, 19}, QStringLiteral("H&ESAPLA"));
+        row("cxButton1", "Form1", {163, 113, 118, 19}, QStringLiteral("SI&FIRLA"));
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        auto* control = m_form->findChild<QWidget*>(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        QCOMPARE(control->geometry(), geometry);
+        QVERIFY(!control->accessibleName().isEmpty() || qobject_cast<FlatGroupBox*>(control));
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), text);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QCOMPARE(button->text(), text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            QCOMPARE(edit->text(), text);
+        } else if (auto* box = qobject_cast<FlatGroupBox*>(control)) {
+            QCOMPARE(box->title(), text);
+        }
+    }
+
+    void laterControlsLieOverEarlierOnes()
+    {
+        // Image1 covers the top rows of Image2 and takes their clicks.
+        QCOMPARE(m_form->childAt(100, 20)->objectName(), QStringLiteral("Image1"));
+        QCOMPARE(m_form->childAt(100, 30)->objectName(), QStringLiteral("Image2"));
+    }
+
+    void fontsAndColours()
+    {
+        for (const char* head : {"Label1", "Label5"}) {
+            auto* label = m_form->findChild<QLabel*>(QString::fromLatin1(head));
+            QVERIFY(label->autoFillBackground());
+            QCOMPARE(label->palette().color(QPalette::Window), QColor(128, 0, 0));
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+            QVERIFY(label->font().bold());
+            QCOMPARE(label->alignment(), Qt::AlignCenter);
+        }
+        for (const char* bold : {"Label2", "Label3", "Label4", "Label10", "Label11"}) {
+            auto* label = m_form->findChild<QLabel*>(QString::fromLatin1(bold));
+            QVERIFY(label->font().bold());
+            QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
+        }
+        auto* bilgi = m_form->findChild<QLabel*>(QStringLiteral("bilgi"));
+        QCOMPARE(bilgi->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(bilgi->font().pixelSize(), 9);
+        QVERIFY(bilgi->font().bold());
+        QVERIFY(bilgi->alignment().testFlag(Qt::AlignHCenter));
+        auto* label7 = m_form->findChild<QLabel*>(QStringLiteral("Label7"));
+        QCOMPARE(label7->font().family(), QStringLiteral("Tahoma"));
+        QVERIFY(!label7->font().bold());
+        QVERIFY(label7->alignment().testFlag(Qt::AlignRight));
+        QVERIFY(label7->wordWrap());
+        QCOMPARE(m_form->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(m_form->font().pixelSize(), 11);
+        // The look-alike fonts are installed (fonts-wine), not substituted.
+        QCOMPARE(QFontInfo(m_form->font()).family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(QFontInfo(bilgi->font()).family(), QStringLiteral("Tahoma"));
+
+        const QImage shot = m_form->grab().toImage();
+        QCOMPARE(shot.pixelColor(3, 200), QColor(213, 255, 213));
+        QCOMPARE(shot.pixelColor(30, 42), QColor(128, 0, 0));
+    }
+
+    void memoFields()
+    {
+        const QList<MemoField*> fields = m_form->findChildren<MemoField*>();
+        QCOMPARE(fields.size(), 8);
+        for (MemoField* field : fields) {
+            QVERIFY(field->alignment().testFlag(Qt::AlignRight));
+            QVERIFY(!field->hasFrame());
+            QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
+        }
+        auto* decimals = m_form->findChild<FlatLineEdit*>(QStringLiteral("txtbasamaksayisi"));
+        QCOMPARE(decimals->maxLength(), 1);
+
+        // The one-pixel frame: the highlight colour with the focus, a shade of the window's
+        // green without.
+        auto* focused = m_form->findChild<MemoField*>(QStringLiteral("txteskitl"));
+        auto* other = m_form->findChild<MemoField*>(QStringLiteral("txteskidolar"));
+        QVERIFY(focused->hasFocus());
+        QCOMPARE(focused->frameColor(), formcolors::highlight());
+        QCOMPARE(other->frameColor(), formcolors::shade(QColor(213, 255, 213), 60));
+        QCOMPARE(focused->grab().toImage().pixelColor(0, 5), formcolors::highlight());
+        QCOMPARE(other->grab().toImage().pixelColor(0, 5), other->frameColor());
+    }
+
+    void tabOrder()
+    {
+        const QStringList expected = {
+            "txtyenitl",       "txteskidolar",    "txteskieuro",    "txteskidolarkur",
+            "txtyenidolarkur", "txteskieurokur",  "txtyenieurokur", "txtbasamaksayisi",
+            "Button2",         "Button3",         "hesapla",        "cxButton1",
+            "txteskitl"};
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txteskitl"));
+        QStringList visited;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+        for (QWidget* passive : m_form->findChildren<QWidget*>()) {
+            if (qobject_cast<QLabel*>(passive) || qobject_cast<LinkPicture*>(passive) ||
+                qobject_cast<FlatGroupBox*>(passive)) {
+                QCOMPARE(passive->focusPolicy(), Qt::NoFocus);
+            }
+        }
+    }
+
+    void startState()
+    {
+        calculator::Calculator& calc = m_form->calc();
+        for (calculator::Field* field : calc.memoFields()) {
+            if (field != &calc.txteskitl) {
+                QCOMPARE(QString::fromStdString(field->text()), QStringLiteral("0"));
+            }
+        }
+        QCOMPARE(QString::fromStdString(calc.txteskitl.text()), QString());
+        QCOMPARE(QString::fromStdString(calc.txtbasamaksayisi.text()), QStringLiteral("2"));
+        QCOMPARE(calc.sonkutu(), &calc.txteskitl);
+        QCOMPARE(calc.aktifkutu(), &calc.txteskitl);
+        QCOMPARE(calc.focused(), &calc.txteskitl);
+        QVERIFY(calc.bilgi().empty());
+        QVERIFY(!m_form->Timer1().isActive());
+        QCOMPARE(m_form->Timer1().interval(), 500);
+        QVERIFY(!m_form->findChild<ToolkitButton*>(QStringLiteral("hesapla"))
+                     ->normalColor()
+                     .isValid());
+    }
+
+    void pictures()
+    {
+        // Without Qt's JPEG plugin the banners would stay blank without a word.
+        QVERIFY(QImageReader::supportedImageFormats().contains("jpeg"));
+        const auto banner = [this](const char* name) {
+            return m_form->findChild<LinkPicture*>(QString::fromLatin1(name))->pixmap();
+        };
+        QCOMPARE(banner("Image1").size(), QSize(297, 22));
+        QCOMPARE(banner("Image2").size(), QSize(297, 15));
+        QVERIFY(banner("Image1").toImage().isGrayscale() == false);
+        QCOMPARE(QImage(QStringLiteral(":/paradon/paradon.png")).size(), QSize(48, 48));
+        QCOMPARE(QImage(QStringLiteral(":/paradon/logo.png")).size(), QSize(126, 58));
+
+        auto* calculate = m_form->findChild<ToolkitButton*>(QStringLiteral("hesapla"));
+        auto* reset = m_form->findChild<ToolkitButton*>(QStringLiteral("cxButton1"));
+        QCOMPARE(calculate->glyph().size(), QSize(18, 14));
+        QCOMPARE(reset->glyph().size(), QSize(15, 14));
+        // The bottom-left pixel's colour is transparent.
+        for (ToolkitButton* button : {calculate, reset}) {
+            const QImage glyph = button->glyph().toImage();
+            QCOMPARE(glyph.pixelColor(0, glyph.height() - 1).alpha(), 0);
+        }
+    }
+
+private:
+    std::unique_ptr<RecordingDesktopServices> m_services;
+    std::unique_ptr<TForm1> m_form;
+};
+
+PARADON_WIDGET_TEST_MAIN(MainWindowLayoutTest)
+#include "MainWindowLayoutTest.moc"

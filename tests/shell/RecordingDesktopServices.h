@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/DesktopServices.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// Records what the windows ask of the desktop instead of opening boxes and browsers.
+class RecordingDesktopServices : public DesktopServices {
+public:
+    void openUrl(const QUrl& url) override { urls.append(url); }
+    void reportError(QWidget*, const QString& title, const QString& message) override
+    {
+        titles.append(title);
+        messages.append(message);
+    }
+
+    QList<QUrl> urls;
+    QStringList titles;
+    QStringList messages;
+};
