@@ -1,0 +1,125 @@
+// Start-up benchmark driver: launches each program in turn (A B A B ...) on the current X
+// display, and prints a table of start-up time and peak memory beside the first program's.
+//   startup_bench --wait-tray [timeout-ms]
+//   startup_bench [--runs N] LABEL TITLE PROGRAM [LABEL TITLE PROGRAM ...]
+#include "bench/startup/StartupProbe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Subject {
+    std::string label;
+    std::string title;
+    std::string program;
+    std::vector<StartupSample> samples;
+};
+
+struct Spread {
+    double median;
+    double min;
+    double max;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+template <typename Field> Spread spreadOf(const Subject& subject, Field field)
+{
+    std::vector<double> values;
+    for (const StartupSample& sample : subject.samples) {
+        values.push_back(field(sample));
+    }
+    return spreadOf(values);
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: startup_bench --wait-tray [timeout-ms]\n"
+                 "       startup_bench [--runs N] LABEL TITLE PROGRAM [LABEL TITLE PROGRAM ...]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        StartupProbe probe;
+        if (!arguments.empty() && arguments[0] == "--wait-tray") {
+            const long timeout = arguments.size() > 1 ? std::stol(arguments[1]) : 10000;
+            return probe.waitForTray(std::chrono::milliseconds(timeout)) ? 0 : 1;
+        }
+
+        int runs = 9;
+        std::size_t next = 0;
+        if (arguments.size() >= 2 && arguments[0] == "--runs") {
+            runs = std::max(1, std::stoi(arguments[1]));
+            next = 2;
+        }
+        if ((arguments.size() - next) % 3 != 0 || arguments.size() == next) {
+            return usage();
+        }
+        std::vector<Subject> subjects;
+        for (; next < arguments.size(); next += 3) {
+            subjects.push_back({arguments[next], arguments[next + 1], arguments[next + 2], {}});
+        }
+
+        const auto timeout = std::chrono::seconds(20);
+        // One unrecorded start each, so that no program pays alone for cold caches.
+        for (Subject& subject : subjects) {
+            probe.measure({subject.program}, subject.title, timeout);
+        }
+        for (int run = 0; run < runs; ++run) {
+            for (Subject& subject : subjects) {
+                // Lets the window manager finish with the previous program's windows.
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                const StartupSample sample =
+                    probe.measure({subject.program}, subject.title, timeout);
+                subject.samples.push_back(sample);
+                std::fprintf(
+                    stderr, "run %d %-10s mapped %7.1f ms  idle %7.1f ms  VmHWM %6ld KiB\n",
+                    run + 1, subject.label.c_str(), sample.mappedMs, sample.idleMs, sample.peakKiB);
+            }
+        }
+
+        const Subject& floor = subjects.front();
+        const Spread floorIdle = spreadOf(floor, [](const StartupSample& s) { return s.idleMs; });
+        const Spread floorPeak =
+            spreadOf(floor, [](const StartupSample& s) { return double(s.peakKiB) / 1024; });
+        std::printf("\n%d runs each, alternating; ratios are medians over %s's medians\n\n", runs,
+                    floor.label.c_str());
+        std::printf("%-10s | %-36s | %-9s | %-30s\n", "", "launch to mapped and idle (ms)",
+                    "mapped ms", "peak memory VmHWM (MiB)");
+        std::printf("%-10s | %7s %7s %7s %10s | %9s | %7s %6s %6s %7s\n", "program", "median",
+                    "min", "max", "ratio", "median", "median", "min", "max", "ratio");
+        for (const Subject& subject : subjects) {
+            const Spread idle = spreadOf(subject, [](const StartupSample& s) { return s.idleMs; });
+            const Spread mapped =
+                spreadOf(subject, [](const StartupSample& s) { return s.mappedMs; });
+            const Spread peak =
+                spreadOf(subject, [](const StartupSample& s) { return double(s.peakKiB) / 1024; });
+            std::printf("%-10s | %7.1f %7.1f %7.1f %9.2fx | %9.1f | %7.1f %6.1f %6.1f %6.2fx\n",
+                        subject.label.c_str(), idle.median, idle.min, idle.max,
+                        idle.median / floorIdle.median, mapped.median, peak.median, peak.min,
+                        peak.max, peak.median / floorPeak.median);
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "startup_bench: %s\n", error.what());
+        return 1;
+    }
+}
