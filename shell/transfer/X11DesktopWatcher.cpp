@@ -1,6 +1,7 @@
 #include "shell/transfer/X11DesktopWatcher.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 // xcb, unlike Xlib, defines no macros that clash with Qt.
 #include <xcb/xcb.h>
@@ -9,7 +10,22 @@
 #include <algorithm>
 #include <cstdlib>
 
+// Every clipboard request with its target; QT_LOGGING_RULES="paradon.transfer.x11.debug=true".
+Q_LOGGING_CATEGORY(lcTransferX11, "paradon.transfer.x11", QtWarningMsg)
+
 namespace {
+
+QByteArray atomName(xcb_connection_t* connection, std::uint32_t atom)
+{
+    xcb_get_atom_name_reply_t* reply =
+        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr);
+    if (reply == nullptr) {
+        return QByteArray::number(atom);
+    }
+    QByteArray name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::free(reply);
+    return name;
+}
 
 std::uint32_t internAtom(xcb_connection_t* connection, const QByteArray& name)
 {
@@ -84,8 +100,16 @@ bool X11DesktopWatcher::nativeEventFilter(const QByteArray& eventType, void* mes
     }
     case XCB_SELECTION_REQUEST: {
         const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-        if (request->selection == m_clipboardAtom
-            && std::find(m_targets.begin(), m_targets.end(), request->target) != m_targets.end()) {
+        if (request->selection != m_clipboardAtom) {
+            break;
+        }
+        const bool watched =
+            std::find(m_targets.begin(), m_targets.end(), request->target) != m_targets.end();
+        qCDebug(lcTransferX11).nospace()
+            << "clipboard request for " << atomName(static_cast<xcb_connection_t*>(m_connection),
+                                                    request->target)
+            << " from 0x" << Qt::hex << request->requestor << (watched ? "" : " (not counted)");
+        if (watched) {
             emit clipboardRequested(request->requestor);
         }
         break;

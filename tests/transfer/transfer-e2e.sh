@@ -4,7 +4,7 @@
 # after it, and xdotool presses the keys. Each scenario runs REPEAT times in a row; every run
 # prints the transfer's own timings (its paradon.transfer log lines).
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
-# Scenarios: number, image, empty, shift.
+# Scenarios: number, image, empty, shift, manager, tray (the real program only).
 set -euo pipefail
 
 kind=$1
@@ -158,6 +158,18 @@ run_shift() {
     got=$(receiver_result)
     [ "$got" = "1234567,89" ] || fail "the receiver got '$got'"
     stop_program
+}
+
+run_manager() {
+    # A clipboard manager's stand-in: reads the clipboard over and over, from clients other than
+    # the receiver, before and while the receiver pastes.
+    (while :; do xclip -selection clipboard -o >/dev/null 2>&1 || true; done) &
+    local manager=$!
+    pids+=("$manager")
+    run_number
+    kill "$manager" 2>/dev/null || true
+    wait "$manager" 2>/dev/null || true
+    logged "ignored: not the receiver" || fail "the manager's reads did not reach the transfer"
 }
 
 for run in $(seq "$repeat"); do
