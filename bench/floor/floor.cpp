@@ -11,15 +11,16 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Floor"));
-    window.setFixedSize(460, 300);
+    // Paradon's window size, so that both paint the same area.
+    window.setFixedSize(297, 257);
     for (int row = 0; row < 4; ++row) {
         auto* edit = new QLineEdit(&window);
-        edit->setGeometry(20, 20 + row * 40, 300, 24);
+        edit->setGeometry(10, 10 + row * 32, 180, 22);
     }
     auto* first = new QPushButton(QStringLiteral("First"), &window);
-    first->setGeometry(340, 20, 100, 28);
+    first->setGeometry(200, 10, 85, 25);
     auto* second = new QPushButton(QStringLiteral("Second"), &window);
-    second->setGeometry(340, 60, 100, 28);
+    second->setGeometry(200, 42, 85, 25);
     window.show();
     return QApplication::exec();
 }
