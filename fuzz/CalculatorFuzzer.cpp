@@ -1,0 +1,272 @@
+// Arbitrary sequences of user actions into the calculator, as the desktop delivers them. Every
+// byte that names an action is readable, so that a corpus file reads as a script:
+//   t<c>  type the character c (UTF-8)          E     Enter          F   F2
+//   f<d>  focus field d (0-8), 9 a button        h/H   "H&ESAPLA", with/without the focus
+//   r/R   "SI&FIRLA", with/without the focus     p...| paste the text up to "|"
+//   k     a reminder timer tick                  c<d>  caret to d
+//   d...| the decimals field edited to the text  x<d><n> delete n characters from d
+// Other bytes map onto the same list by value. No exception may leave the calculator except
+// through the desktop's error report, the state stays consistent after every action, and an
+// Enter in an old-lira or new-lira field that reports nothing leaves the right amount.
+#include "calculator/Calculator.h"
+#include "fuzz/CheckingDesktop.h"
+#include "fuzz/Require.h"
+#include "numbertext/AmountText.h"
+#include "numbertext/Exception.h"
+#include "numbertext/NumberServices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+using calculator::Calculator;
+using calculator::Field;
+
+namespace {
+
+constexpr std::string_view kActions = "tEFfhHrRpkcdx";
+constexpr std::size_t kLongestPaste = 64;
+// Typing and pasting stop at 19 characters; results are written with at most 18 decimals.
+constexpr std::size_t kLongestText = 64;
+
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+
+    bool empty() const { return at >= size; }
+    std::uint8_t next() { return empty() ? 0 : data[at++]; }
+};
+
+// A digit argument: "0" to "9" read as such, other bytes by value.
+std::size_t nextDigit(Bytes& in)
+{
+    const std::uint8_t b = in.next();
+    return b >= '0' && b <= '9' ? b - '0' : b % 10;
+}
+
+// One character from its UTF-8 bytes; a stray byte types its Latin-1 character.
+char32_t nextCharacter(Bytes& in)
+{
+    const std::uint8_t b = in.next();
+    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (extra == 0) {
+        return b;
+    }
+    char32_t c = b & (0x3F >> extra);
+    for (int k = 0; k < extra && !in.empty() && (in.data[in.at] & 0xC0) == 0x80; ++k) {
+        c = (c << 6) | (in.next() & 0x3F);
+    }
+    return c % 0x110000;
+}
+
+std::string nextText(Bytes& in, std::size_t longest)
+{
+    std::string text;
+    while (!in.empty() && text.size() < longest) {
+        const char c = static_cast<char>(in.next());
+        if (c == '|') {
+            break;
+        }
+        text += c;
+    }
+    return text;
+}
+
+std::size_t byteOffset(const std::string& text, std::size_t characters)
+{
+    std::size_t offset = 0;
+    while (characters > 0 && offset < text.size()) {
+        ++offset;
+        while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) {
+            ++offset;
+        }
+        --characters;
+    }
+    return offset;
+}
+
+bool isMemoOrNull(Calculator& calc, const Field* field)
+{
+    const auto& memos = calc.memoFields();
+    return field == nullptr || std::find(memos.begin(), memos.end(), field) != memos.end();
+}
+
+void checkState(Calculator& calc, const CheckingDesktop& desktop)
+{
+    for (Field* field : calc.allFields()) {
+        const std::string& text = field->textRef();
+        if (field->caretPosition() > numbertext::characterCount(text)) {
+            fail(field->name() + ": the caret is beyond the text " + quoted(text));
+        }
+        if (field->isMemo() && numbertext::characterCount(text) > kLongestText) {
+            fail(field->name() + " grew to " + quoted(text));
+        }
+    }
+    const auto all = calc.allFields();
+    require(calc.focused() == nullptr ||
+                std::find(all.begin(), all.end(), calc.focused()) != all.end(),
+            "the focus is on something that is no field");
+    require(isMemoOrNull(calc, calc.aktifkutu()) && isMemoOrNull(calc, calc.sonkutu()),
+            "aktifkutu or sonkutu is not a memo field");
+    require(calc.reminderTimerEnabled() == desktop.timerEnabled(),
+            "the desktop's timer differs from the calculator's");
+    require(calc.hesaplaColor() == desktop.color(),
+            "the desktop's button colour differs from the calculator's");
+    require(calc.bilgi().size() <= 2 * kLongestText, "the breakdown label grew");
+}
+
+// After an Enter in the old-lira or the new-lira field that reported nothing: the other of the
+// two holds the value converted by M, rounded to its decimals.
+void checkLiraCascade(Calculator& calc, Field& entered)
+{
+    const bool fromOld = &entered == &calc.txteskitl;
+    int digits = 0;
+    if (fromOld) {
+        try {
+            digits = std::clamp(calc.decimals(), 0, 18);
+        } catch (const numbertext::EConvertError&) {
+            fail("an Enter that needs the decimals went through without them");
+        }
+    }
+    Field& target = fromOld ? calc.txtyenitl : calc.txteskitl;
+    try {
+        const long double source = numbertext::amountValue(entered.textRef());
+        const long double exact = fromOld ? source / Calculator::kM : source * Calculator::kM;
+        const long double shown = numbertext::amountValue(target.textRef());
+        // Half a unit of the last decimal, the 18 digits of the text and the double it reads as.
+        const long double tolerance =
+            0.5L * std::pow(10.0L, -digits) * (1 + 1e-12L) + std::fabs(exact) * 3e-16L;
+        if (!(std::fabs(shown - exact) <= tolerance)) {
+            fail("Enter in " + entered.name() + " " + quoted(entered.textRef()) + " left " +
+                 target.name() + " " + quoted(target.textRef()));
+        }
+    } catch (const numbertext::Exception& error) {
+        fail("after an Enter that reported nothing, " + quoted(entered.textRef()) + " or " +
+             quoted(target.textRef()) + " does not read: " + error.what());
+    }
+}
+
+// Runs the next action; returns its letter.
+char runAction(Calculator& calc, CheckingDesktop& desktop, Bytes& in)
+{
+    const std::uint8_t byte = in.next();
+    const std::size_t found = kActions.find(static_cast<char>(byte));
+    const char action = kActions[found != std::string_view::npos ? found : byte % kActions.size()];
+    const auto fields = calc.allFields();
+    Field* focused = calc.focused();
+
+    switch (action) {
+    case 't': {
+        const char32_t c = nextCharacter(in);
+        if (focused != nullptr) {
+            calc.typeCharacter(*focused, c);
+        }
+        break;
+    }
+    case 'E':
+        if (focused != nullptr) {
+            calc.typeCharacter(*focused, U'\r');
+        }
+        break;
+    case 'F':
+        if (focused != nullptr) {
+            calc.keyDown(*focused, Calculator::kKeyF2);
+        }
+        break;
+    case 'f': {
+        const std::size_t d = nextDigit(in);
+        calc.focusField(d < fields.size() ? fields[d] : nullptr);
+        break;
+    }
+    case 'h':
+        calc.focusField(nullptr);
+        calc.hesaplaClick();
+        break;
+    case 'H':
+        calc.hesaplaClick();
+        break;
+    case 'r':
+        calc.focusField(nullptr);
+        calc.cxButton1Click();
+        break;
+    case 'R':
+        calc.cxButton1Click();
+        break;
+    case 'p': {
+        const std::string text = nextText(in, kLongestPaste);
+        if (text.find('\0') != std::string::npos) {
+            desktop.allowCutMessages();
+        }
+        if (focused != nullptr) {
+            calc.paste(*focused, text);
+        }
+        break;
+    }
+    case 'k':
+        calc.Timer1Timer();
+        break;
+    case 'c': {
+        const std::size_t d = nextDigit(in);
+        if (focused != nullptr) {
+            focused->setCaretPosition(d);
+        }
+        break;
+    }
+    case 'd': {
+        const std::string text = nextText(in, 8);
+        if (text.find('\0') != std::string::npos) {
+            desktop.allowCutMessages();
+        }
+        calc.edit(calc.txtbasamaksayisi, text, numbertext::characterCount(text));
+        break;
+    }
+    case 'x': {
+        const std::size_t from = nextDigit(in);
+        const std::size_t count = nextDigit(in);
+        if (focused != nullptr) {
+            const std::string text = focused->text();
+            const std::size_t a = byteOffset(text, from);
+            const std::size_t b = byteOffset(text, from + count);
+            calc.edit(*focused, text.substr(0, a) + text.substr(b),
+                      std::min(from, numbertext::characterCount(text)));
+        }
+        break;
+    }
+    }
+    return action;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CheckingDesktop desktop;
+    Calculator calc(desktop);
+    Bytes in{data, size};
+    try {
+        // As the window starts: created, then the focus in the first field.
+        calc.formCreate();
+        calc.focusField(&calc.txteskitl);
+        checkState(calc, desktop);
+        while (!in.empty()) {
+            const std::size_t errors = desktop.errors();
+            Field* focused = calc.focused();
+            const char action = runAction(calc, desktop, in);
+            checkState(calc, desktop);
+            if (action == 'E' && desktop.errors() == errors &&
+                (focused == &calc.txteskitl || focused == &calc.txtyenitl)) {
+                checkLiraCascade(calc, *focused);
+            }
+        }
+    } catch (const std::exception& error) {
+        fail(std::string("an exception left the calculator: ") + error.what());
+    } catch (...) {
+        fail("an exception of no known type left the calculator");
+    }
+    return 0;
+}
