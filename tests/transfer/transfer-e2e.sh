@@ -44,7 +44,26 @@ wait_for() {
 
 clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_is() { [ "$(clipboard_text)" = "$1" ]; }
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# xdotool's search dies with BadWindow when a window goes away while it looks (GTK and xclip
+# make short-lived ones); it looks again then. Fails only when no window matches.
+search_windows() {
+    local found
+    for _ in $(seq 50); do
+        if found=$(xdotool search "$@" 2>"$work/search.err"); then
+            echo "$found"
+            return 0
+        fi
+        grep -q "X Error" "$work/search.err" || return 1
+        sleep 0.02
+    done
+    return 1
+}
+visible_window() { search_windows --onlyvisible --name "$1" | head -1; }
+# Waits for a shown window with this name and prints its id.
+find_window() {
+    wait_for 15 is_visible "$1" || fail "no window named $1 appeared"
+    visible_window "$1"
+}
 is_visible() { [ -n "$(visible_window "$1")" ]; }
 is_hidden() { [ -z "$(visible_window "$1")" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
@@ -55,7 +74,7 @@ start_receiver() {
     zenity --entry --title=Receiver --text=Value >"$work/receiver.out" 2>"$work/receiver.err" &
     receiver_pid=$!
     pids+=("$receiver_pid")
-    receiver=$(xdotool search --sync --onlyvisible --name '^Receiver$' | head -1)
+    receiver=$(find_window '^Receiver$')
     xdotool windowactivate --sync "$receiver"
     wait_for 5 active_is "$receiver" || fail "the receiver did not become active"
 }
@@ -71,7 +90,7 @@ start_program() {
     fi
     program_pid=$!
     pids+=("$program_pid")
-    window=$(xdotool search --sync --onlyvisible --name '^Paradon$' | head -1)
+    window=$(find_window '^Paradon$')
     xdotool windowactivate --sync "$window"
     wait_for 5 active_is "$window" || fail "the program did not become active"
     if [ "$kind" = paradon ] && [ -n "$text" ]; then
@@ -80,9 +99,9 @@ start_program() {
     fi
 }
 
-# Presses Enter in the receiver and prints what it returns.
+# Presses Enter in the receiver, which must be the active window, and prints what it returns.
 receiver_result() {
-    wait_for 5 active_is "$receiver" || xdotool windowactivate --sync "$receiver"
+    wait_for 5 active_is "$receiver" || fail "the receiver is not the active window"
     xdotool key Return
     wait_for 5 exited "$receiver_pid" || fail "the receiver did not close on Enter"
     head -1 "$work/receiver.out"
@@ -139,6 +158,7 @@ run_empty() {
     logged "message:" && fail "a message was shown"
     logged "paradon.transfer" && fail "a transfer ran"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    xdotool windowactivate --sync "$receiver"
     local got
     got=$(receiver_result)
     [ -z "$got" ] || fail "the receiver got '$got'"
@@ -161,15 +181,92 @@ run_shift() {
 }
 
 run_manager() {
+    printf 'abc' | xclip -selection clipboard -i 2>/dev/null
+    start_receiver
+    start_program "1.234.567,89"
     # A clipboard manager's stand-in: reads the clipboard over and over, from clients other than
-    # the receiver, before and while the receiver pastes.
+    # the receiver, before and while the receiver pastes. It runs only around F2, as its
+    # short-lived windows would trip up xdotool's window searches.
     (while :; do xclip -selection clipboard -o >/dev/null 2>&1 || true; done) &
     local manager=$!
     pids+=("$manager")
-    run_number
+    sleep 0.2
+    xdotool key F2
+    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
     kill "$manager" 2>/dev/null || true
     wait "$manager" 2>/dev/null || true
     logged "ignored: not the receiver" || fail "the manager's reads did not reach the transfer"
+    is_hidden '^Paradon$' || fail "the program's window is still shown"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    local got
+    got=$(receiver_result)
+    [ "$got" = "1234567,89" ] || fail "the receiver got '$got'"
+    stop_program
+}
+
+# The texts of the main window's nine fields in tab order, from the old-lira field on, each read
+# through the clipboard; the focus is back in the old-lira field afterwards.
+read_fields() {
+    local i text
+    for i in $(seq 9); do
+        printf '<nothing>' | xclip -selection clipboard -i 2>/dev/null
+        xdotool key ctrl+a ctrl+c
+        # An empty field copies nothing: the marker stays.
+        wait_for 1 eval '[ "$(clipboard_text)" != "<nothing>" ]' || true
+        text=$(clipboard_text)
+        [ "$text" = "<nothing>" ] && text=""
+        printf '%s|' "$text"
+        [ "$i" -lt 9 ] && xdotool key Tab
+    done
+    for i in $(seq 8); do
+        xdotool key shift+Tab
+    done
+}
+
+# The tray icon: Qt's XEmbed window of the program, docked into icewm's tray.
+tray_icon() {
+    local candidate
+    for candidate in $(search_windows --class '^paradon$'); do
+        [ "$candidate" = "$window" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null)" || continue
+        if [ "$WIDTH" -ge 8 ] && [ "$WIDTH" -le 64 ] && [ "$WIDTH" = "$HEIGHT" ]; then
+            echo "$candidate"
+            return
+        fi
+    done
+}
+
+run_tray() {
+    [ "$kind" = paradon ] || fail "the tray scenario needs the real program"
+    start_receiver
+    start_program "1.234.567,89"
+    # Enter fills the new-lira field too, so that more than one field holds a value.
+    xdotool key Return
+    local before after
+    before=$(read_fields)
+    case "$before" in
+    "1.234.567,89|"?*) ;;
+    *) fail "the fields read '$before' before F2" ;;
+    esac
+    printf 'abc' | xclip -selection clipboard -i 2>/dev/null
+    xdotool key F2
+    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+    is_hidden '^Paradon$' || fail "the program's window is still shown"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    local got
+    got=$(receiver_result)
+    [ "$got" = "1234567,89" ] || fail "the receiver got '$got'"
+
+    local icon
+    icon=$(tray_icon)
+    [ -n "$icon" ] || fail "no tray icon of the program"
+    xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
+    wait_for 5 is_visible '^Paradon$' || fail "a double click on the tray icon did not show the window"
+    xdotool windowactivate --sync "$window"
+    wait_for 5 active_is "$window" || fail "the shown window did not become active"
+    after=$(read_fields)
+    [ "$after" = "$before" ] || fail "the fields read '$after' after the transfer, not '$before'"
+    stop_program
 }
 
 for run in $(seq "$repeat"); do
