@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -72,16 +73,27 @@ void MemoField::forwardEdit(const QString& text)
 
 void MemoField::pasteFrom(QClipboard::Mode mode)
 {
-    const QString clip = QGuiApplication::clipboard()->text(mode);
+    const QString clip = textpositions::toFieldLineBreaks(QGuiApplication::clipboard()->text(mode));
     syncCaret();
-    if (hasSelectedText()) {
-        // The paste replaces the selection: the selection goes first, as the user's edit.
-        const int start = selectionStart();
-        QString rest = text();
-        rest.remove(start, selectedText().size());
-        m_calculator.edit(m_field, toUtf8(rest), toCharacters(rest, start));
+    if (!hasSelectedText()) {
+        m_calculator.paste(m_field, toUtf8(clip));
+        m_afterEvent();
+        return;
     }
-    m_calculator.paste(m_field, toUtf8(textpositions::toFieldLineBreaks(clip)));
+    // Over a selection the paste is one edit, as on the original desktop: the selection is
+    // replaced by as much of the clipboard as the typed length limit leaves room for.
+    const int start = selectionStart();
+    QString result = text();
+    result.remove(start, selectedText().size());
+    const std::size_t length = toCharacters(result, static_cast<int>(result.size()));
+    const std::size_t room = length < m_field.maxLength() ? m_field.maxLength() - length : 0;
+    const QString inserted = clip.left(toUtf16(clip, room));
+    if (inserted.isEmpty()) {
+        return;
+    }
+    result.insert(start, inserted);
+    m_calculator.edit(m_field, toUtf8(result),
+                      toCharacters(result, start + static_cast<int>(inserted.size())));
     m_afterEvent();
 }
 
@@ -171,10 +183,15 @@ void MemoField::focusInEvent(QFocusEvent* event)
 void MemoField::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
-    // The menu's Paste goes through the calculator's paste rule like Ctrl+V.
-    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
+    // The menu's Paste goes through the calculator's paste rule like Ctrl+V. Qt 6.4 names
+    // none of the menu's actions; its Paste is the one with QLineEdit's own caption.
+    const QString pasteCaption = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(pasteCaption)) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this,
+                    [this] { pasteFrom(QClipboard::Clipboard); });
+        }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -1,0 +1,192 @@
+// The About box, the help window and the three links.
+#include "RecordingDesktopServices.h"
+#include "ShellTestMain.h"
+#include "shell/FormLabel.h"
+#include "shell/Hakkinda.h"
+#include "shell/LinkPicture.h"
+#include "shell/Uparadon.h"
+#include "shell/Usorupas.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_services = std::make_unique<RecordingDesktopServices>();
+        m_form = std::make_unique<TForm1>(*m_services);
+        m_about = std::make_unique<TAboutBox>(*m_services);
+        m_help = std::make_unique<TForm2>();
+        m_form->setAboutBox(m_about.get());
+        m_form->setHelpWindow(m_help.get());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    void cleanup()
+    {
+        m_help.reset();
+        m_about.reset();
+        m_form.reset();
+        m_services.reset();
+    }
+
+    void theAboutBoxIsModalAndEnterClosesIt()
+    {
+        QVERIFY(!m_about->isVisible());
+        for (int time = 0; time < 2; ++time) {
+            // The offscreen platform gives the activation back to no window after a box.
+            m_form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+            bool seen = false;
+            whileModal([this, &seen] {
+                QCOMPARE(QApplication::activeModalWidget(), m_about.get());
+                QVERIFY(m_about->isModal());
+                QCOMPARE(m_about->windowTitle(), QStringLiteral("Program Hakkında"));
+                QCOMPARE(m_about->size(), QSize(232, 267));
+                QCOMPARE(label("ProductName")->text(), QStringLiteral("Paradon"));
+                QCOMPARE(label("Label1")->text(), QStringLiteral("Versiyon 1.0"));
+                QCOMPARE(label("Label6")->text(), QStringLiteral("Rev 0.0.2"));
+                auto* ok = m_about->findChild<QPushButton*>(QStringLiteral("OKButton"));
+                QCOMPARE(ok->text(), QStringLiteral("Tamam"));
+                QVERIFY(ok->isDefault());
+                QCOMPARE(ok->geometry(), QRect(79, 238, 75, 25));
+                QVERIFY(QTest::qWaitForWindowActive(m_about.get()));
+                QCOMPARE(QApplication::focusWidget(), ok);
+                QTest::keyClick(ok, Qt::Key_Return);
+                seen = !m_about->isVisible();
+            });
+            QTest::keyClick(m_form.get(), Qt::Key_H, Qt::AltModifier);
+            QVERIFY(seen);
+            QVERIFY(!m_about->isVisible());
+            QCOMPARE(m_about->result(), int(QDialog::Accepted));
+        }
+    }
+
+    void theAboutBoxSendsTheUserToTheProjectsPage()
+    {
+        QCOMPARE(label("Label2")->text(),
+                 QStringLiteral("Programı beğendiyseniz, programa kendi takdir edeceğiniz "
+                                "bedeli aşağıdaki hesap numarasına yatırabilirsiniz."));
+        const QString support = label("Label3")->text();
+        QVERIFY(support.contains(QStringLiteral("https://www.paradon.example/")));
+        // No account number that could belong to someone.
+        QVERIFY(!support.contains(QRegularExpression(QStringLiteral("\\d{6,}"))));
+        QVERIFY(!support.contains(QStringLiteral("IBAN"), Qt::CaseInsensitive));
+        QVERIFY(label("Copyright")->text().contains(QRegularExpression(QStringLiteral("\\d{4}"))));
+        QCOMPARE(label("Label2")->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(label("Label3")->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(label("Label4")->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QCOMPARE(label("Label4")->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void theLinksOpenTheirAddresses()
+    {
+        QTest::mouseClick(picture("Image1"), Qt::LeftButton);
+        QTest::mouseClick(picture("Image2"), Qt::LeftButton, {}, QPoint(100, 12));
+        QTest::mouseClick(label("Label4"), Qt::LeftButton);
+        QTest::mouseClick(label("Label5"), Qt::LeftButton);
+        const QList<QUrl> expected = {QUrl(QStringLiteral("https://www.paradon.example/")),
+                                      QUrl(QStringLiteral("https://www.paradon.example/gelistirici")),
+                                      QUrl(QStringLiteral("mailto:iletisim@paradon.example")),
+                                      QUrl(QStringLiteral("mailto:iletisim@paradon.example"))};
+        QCOMPARE(m_services->urls, expected);
+        QCOMPARE(picture("Image1")->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(picture("Image2")->cursor().shape(), Qt::PointingHandCursor);
+        // The help text's source line is plain text, and the banners say where they lead.
+        QVERIFY(m_services->titles.isEmpty());
+    }
+
+    void theHelpWindowOpensOnceAndIsReadOnly()
+    {
+        auto* helpButton = m_form->findChild<QPushButton*>(QStringLiteral("Button2"));
+        QTest::mouseClick(helpButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+        QTest::mouseClick(helpButton, Qt::LeftButton);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](QWidget* w) { return qobject_cast<TForm2*>(w) && w->isVisible(); }),
+                 1);
+        QCOMPARE(m_help->windowTitle(), QStringLiteral("AÇIKLAMALAR"));
+        QCOMPARE(m_help->pos(), QPoint(301, 176));
+
+        QPlainTextEdit* text = m_help->RichEdit1();
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(text->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(text->font().pixelSize(), 12);
+        QCOMPARE(text->document()->blockCount(), 479);
+        QCOMPARE(text->document()->firstBlock().text(),
+                 QStringLiteral("Paradon Programının Kullanılması"));
+        QFile source(QStringLiteral(":/paradon/help.txt"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(text->toPlainText() + QLatin1Char('\n'), QString::fromUtf8(source.readAll()));
+
+        const QString before = text->toPlainText();
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("abc"));
+        QTest::keyClick(text, Qt::Key_Delete);
+        QCOMPARE(text->toPlainText(), before);
+        // It can be selected and copied.
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(text->textCursor().hasSelection());
+
+        // Narrower, it wraps its lines further and shows no horizontal scroll bar.
+        m_help->resize(200, 300);
+        QTRY_COMPARE(text->width(), 200);
+        QVERIFY(!text->horizontalScrollBar()->isVisible());
+        QVERIFY(text->verticalScrollBar()->isVisible());
+        const QTextBlock longLine = text->document()->findBlockByNumber(2);
+        text->document()->documentLayout()->blockBoundingRect(longLine);
+        QVERIFY(longLine.layout()->lineCount() > 1);
+
+        m_help->close();
+        QVERIFY(!m_help->isVisible());
+        QTest::mouseClick(helpButton, Qt::LeftButton);
+        QVERIFY(m_help->isVisible());
+        QCOMPARE(text->document()->blockCount(), 479);
+    }
+
+private:
+    // Runs `check` once the modal box is up (QDialog::exec does not return until it closes).
+    void whileModal(std::function<void()> check)
+    {
+        QTimer::singleShot(0, this, [this, check] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            check();
+            // A failed check leaves the box open; close it so that the test goes on.
+            if (m_about->isVisible()) {
+                m_about->reject();
+            }
+        });
+    }
+
+    FormLabel* label(const char* name) const
+    {
+        return m_about->findChild<FormLabel*>(QString::fromLatin1(name));
+    }
+    LinkPicture* picture(const char* name) const
+    {
+        return m_form->findChild<LinkPicture*>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<RecordingDesktopServices> m_services;
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TAboutBox> m_about;
+    std::unique_ptr<TForm2> m_help;
+};
+
+PARADON_WIDGET_TEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"
