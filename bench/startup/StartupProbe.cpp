@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <poll.h>
 #include <set>
@@ -39,6 +40,30 @@ long readPeakKiB(pid_t pid)
         }
     }
     return 0;
+}
+
+// The time on a CPU of every thread of the process so far (schedstat's first field, in
+// nanoseconds); the clock-tick counters of /proc/<pid>/stat are too coarse for a start-up.
+double readCpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (folder == nullptr) {
+        return 0;
+    }
+    double nanoseconds = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double onCpu = 0;
+        if (schedstat >> onCpu) {
+            nanoseconds += onCpu;
+        }
+    }
+    closedir(folder);
+    return nanoseconds / 1e6;
 }
 
 // Ends the launched program however the measurement ended.
@@ -213,6 +238,7 @@ StartupSample StartupProbe::measure(const std::vector<std::string>& command,
         }
     }
     sample.idleMs = millisecondsSince(start);
+    sample.cpuMs = readCpuMs(pid);
     sample.peakKiB = readPeakKiB(pid);
     child.end();
     return sample;
@@ -282,9 +308,11 @@ bool StartupProbe::belongsTo(Window window, long pid, const std::string& title)
 
 bool StartupProbe::isViewable(Window window)
 {
+    // A tray icon's window carries the program's name and pid too, but bypasses the window
+    // manager.
     XWindowAttributes attributes;
     return XGetWindowAttributes(m_display, window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
+           attributes.map_state == IsViewable && !attributes.override_redirect;
 }
 
 void StartupProbe::sendPing(Window window, long token)

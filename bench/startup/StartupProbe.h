@@ -9,6 +9,7 @@
 struct StartupSample {
     double mappedMs = 0; // launch to its window being viewable
     double idleMs = 0;   // launch to its event loop having answered after the map
+    double cpuMs = 0;    // CPU time of all its threads until idle: less disturbed by load
     long peakKiB = 0;    // VmHWM once idle
 };
 
@@ -34,6 +35,7 @@ public:
 private:
     bool nextEvent(XEvent& event, std::chrono::steady_clock::time_point deadline);
     bool belongsTo(Window window, long pid, const std::string& title);
+    // Viewable and managed by the window manager (not override-redirect).
     bool isViewable(Window window);
     void sendPing(Window window, long token);
 

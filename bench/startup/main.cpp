@@ -5,9 +5,11 @@
 #include "bench/startup/StartupProbe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,16 @@ Spread spreadOf(std::vector<double> values)
     const std::size_t n = values.size();
     const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {median, values.front(), values.back()};
+}
+
+// The machine's load: other work on it makes the wall-clock figures wander.
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one;
+    std::string five;
+    file >> one >> five;
+    return one + " " + five;
 }
 
 template <typename Field> Spread spreadOf(const Subject& subject, Field field)
@@ -90,32 +102,38 @@ int main(int argc, char* argv[])
                 const StartupSample sample =
                     probe.measure({subject.program}, subject.title, timeout);
                 subject.samples.push_back(sample);
-                std::fprintf(
-                    stderr, "run %d %-10s mapped %7.1f ms  idle %7.1f ms  VmHWM %6ld KiB\n",
-                    run + 1, subject.label.c_str(), sample.mappedMs, sample.idleMs, sample.peakKiB);
+                std::fprintf(stderr,
+                             "run %d %-11s mapped %6.1f ms  idle %6.1f ms  CPU %6.1f ms  "
+                             "VmHWM %6ld KiB\n",
+                             run + 1, subject.label.c_str(), sample.mappedMs, sample.idleMs,
+                             sample.cpuMs, sample.peakKiB);
             }
         }
 
-        const Subject& floor = subjects.front();
-        const Spread floorIdle = spreadOf(floor, [](const StartupSample& s) { return s.idleMs; });
-        const Spread floorPeak =
-            spreadOf(floor, [](const StartupSample& s) { return double(s.peakKiB) / 1024; });
-        std::printf("\n%d runs each, alternating; ratios are medians over %s's medians\n\n", runs,
-                    floor.label.c_str());
-        std::printf("%-10s | %-36s | %-9s | %-30s\n", "", "launch to mapped and idle (ms)",
-                    "mapped ms", "peak memory VmHWM (MiB)");
-        std::printf("%-10s | %7s %7s %7s %10s | %9s | %7s %6s %6s %7s\n", "program", "median",
-                    "min", "max", "ratio", "median", "median", "min", "max", "ratio");
+        std::printf("\n%d runs each, alternating; ratios are medians over %s's medians; "
+                    "load average now %s\n\n",
+                    runs, subjects.front().label.c_str(), loadAverage().c_str());
+        std::printf("%-11s | %-33s | %-33s | %-33s\n", "", "launch to mapped and idle (ms)",
+                    "CPU time until idle (ms)", "peak memory, VmHWM (MiB)");
+        std::printf("%-11s |", "program");
+        for (int column = 0; column < 3; ++column) {
+            std::printf(" %7s %6s %6s %9s |", "median", "min", "max", "ratio");
+        }
+        std::printf("\n");
+        const std::array<double (*)(const StartupSample&), 3> columns = {
+            [](const StartupSample& s) { return s.idleMs; },
+            [](const StartupSample& s) { return s.cpuMs; },
+            [](const StartupSample& s) { return double(s.peakKiB) / 1024; },
+        };
         for (const Subject& subject : subjects) {
-            const Spread idle = spreadOf(subject, [](const StartupSample& s) { return s.idleMs; });
-            const Spread mapped =
-                spreadOf(subject, [](const StartupSample& s) { return s.mappedMs; });
-            const Spread peak =
-                spreadOf(subject, [](const StartupSample& s) { return double(s.peakKiB) / 1024; });
-            std::printf("%-10s | %7.1f %7.1f %7.1f %9.2fx | %9.1f | %7.1f %6.1f %6.1f %6.2fx\n",
-                        subject.label.c_str(), idle.median, idle.min, idle.max,
-                        idle.median / floorIdle.median, mapped.median, peak.median, peak.min,
-                        peak.max, peak.median / floorPeak.median);
+            std::printf("%-11s |", subject.label.c_str());
+            for (const auto& column : columns) {
+                const Spread spread = spreadOf(subject, column);
+                const Spread floor = spreadOf(subjects.front(), column);
+                std::printf(" %7.1f %6.1f %6.1f %8.2fx |", spread.median, spread.min, spread.max,
+                            spread.median / floor.median);
+            }
+            std::printf("\n");
         }
         return 0;
     } catch (const std::exception& error) {
