@@ -53,20 +53,13 @@ exec {displayfd}<>"$E2E_WORK/displayfd"
 Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 \
     >"$E2E_WORK/xvfb.log" 2>&1 &
 pids+=($!)
+# One read with a timeout: a read that times out part-way would lose what it had read.
 display=""
-for _ in $(seq 100); do
-    if read -r -t 0.1 display <&"$displayfd" && [ -n "$display" ]; then
-        break
-    fi
-    if ! kill -0 "${pids[0]}" 2>/dev/null; then
-        echo "with-desktop: Xvfb did not start:" >&2
-        cat "$E2E_WORK/xvfb.log" >&2
-        exit 3
-    fi
-done
+read -r -t 20 display <&"$displayfd" || true
 exec {displayfd}<&-
 if [ -z "$display" ]; then
     echo "with-desktop: Xvfb gave no display number" >&2
+    cat "$E2E_WORK/xvfb.log" >&2
     exit 3
 fi
 export DISPLAY=":$display"
