@@ -12,7 +12,8 @@ Q_LOGGING_CATEGORY(lcTransfer, "paradon.transfer", QtWarningMsg)
 namespace {
 
 // A copy of every real format the clipboard offers. X11 owners also list atoms such as TARGETS,
-// MULTIPLE or TIMESTAMP; they are no content, and a MIME type always has a "/".
+// MULTIPLE or TIMESTAMP; they are no content, and a MIME type always has a "/". A format whose
+// conversion yields nothing is left out: offered empty, it could be the one a program picks.
 std::unique_ptr<QMimeData> copyOf(const QMimeData* content)
 {
     auto copy = std::make_unique<QMimeData>();
@@ -20,8 +21,12 @@ std::unique_ptr<QMimeData> copyOf(const QMimeData* content)
         return copy;
     }
     for (const QString& format : content->formats()) {
-        if (format.contains(QLatin1Char('/'))) {
-            copy->setData(format, content->data(format));
+        if (!format.contains(QLatin1Char('/'))) {
+            continue;
+        }
+        const QByteArray data = content->data(format);
+        if (!data.isEmpty()) {
+            copy->setData(format, data);
         }
     }
     return copy;
@@ -72,7 +77,7 @@ ClipboardTransfer::ClipboardTransfer(KeystrokeSender& keys, QClipboard* clipboar
 ClipboardTransfer::~ClipboardTransfer()
 {
     if (m_saved) {
-        putBack(std::move(m_saved));
+        putBackUnlessReplaced();
     }
 }
 
@@ -146,9 +151,9 @@ void ClipboardTransfer::transfer(QWidget* mainWindow, const QString& number)
     }
 
     if (!clipboardHoldsNumber(number)) {
-        // Another program took the clipboard meanwhile: typing would paste its content.
+        // Another program took the clipboard meanwhile: typing would paste its content, and
+        // putting the saved content back would throw away the newer one.
         qCDebug(lcTransfer) << "the clipboard changed before the keys; nothing typed";
-        putBack(std::move(saved));
         return;
     }
     if (!m_keys.sendPaste()) {
@@ -169,6 +174,7 @@ void ClipboardTransfer::transfer(QWidget* mainWindow, const QString& number)
                                   << activationDone << " ms)";
 
     m_saved = std::move(saved);
+    m_number = number;
     m_receiver = receiver;
     m_requests = 0;
     m_limitTimer.start(m_timing.readLimit);
@@ -207,6 +213,18 @@ void ClipboardTransfer::putBack(std::unique_ptr<QMimeData> saved)
     }
 }
 
+bool ClipboardTransfer::putBackUnlessReplaced()
+{
+    // Still the number, possibly re-offered by a clipboard manager that took it over: the
+    // user's content goes back. Anything else was copied after F2 and is newer.
+    if (!clipboardHoldsNumber(m_number)) {
+        m_saved.reset();
+        return false;
+    }
+    putBack(std::move(m_saved));
+    return true;
+}
+
 void ClipboardTransfer::finishWaiting()
 {
     if (!m_saved) {
@@ -215,9 +233,10 @@ void ClipboardTransfer::finishWaiting()
     m_quietTimer.stop();
     m_limitTimer.stop();
     const qint64 afterKeys = millisecondsOf(m_sinceKeys);
-    putBack(std::move(m_saved));
-    qCDebug(lcTransfer).nospace() << "restored " << afterKeys << " ms after the keys, "
-                                  << m_sinceF2.elapsed() << " ms after F2; " << m_requests
+    const bool wasPutBack = putBackUnlessReplaced();
+    qCDebug(lcTransfer).nospace() << (wasPutBack ? "restored " : "left newer content, ") << afterKeys
+                                  << " ms after the keys, " << m_sinceF2.elapsed()
+                                  << " ms after F2; " << m_requests
                                   << " request(s) from the receiver"
                                   << (m_requests == 0 ? ", limit reached" : "");
     emit restored();

@@ -15,7 +15,8 @@ class QMimeData;
 
 // F2: puts the number on the clipboard, hides the main window, types Ctrl+V into the window the
 // user worked in before, and puts the user's own clipboard content back, every format of it,
-// once the receiving program has read the number.
+// once the receiving program has read the number. Content that another program put on the
+// clipboard in the meantime is newer than the saved one and stays.
 //
 // The restore waits for the receiver instead of a fixed time: the receiver's requests for the
 // clipboard reach this process (it owns the clipboard meanwhile) and are reported to
@@ -59,12 +60,14 @@ signals:
     // A text to show in the main window: the number could not be typed and waits on the
     // clipboard for the user to paste it by hand.
     void messageForUser(const QString& text);
-    // The user's clipboard content is back after a transfer that typed its keys.
+    // A transfer that typed its keys has ended: the user's clipboard content is back, or another
+    // program's newer content was left in its place.
     void restored();
 
 private:
     bool clipboardHoldsNumber(const QString& number) const;
     void putBack(std::unique_ptr<QMimeData> saved);
+    bool putBackUnlessReplaced();
     void finishWaiting();
 
     KeystrokeSender& m_keys;
@@ -74,6 +77,7 @@ private:
 
     // The transfer waiting for its receiver; empty between transfers.
     std::unique_ptr<QMimeData> m_saved;
+    QString m_number;
     KeystrokeSender::WindowId m_receiver = 0;
     int m_requests = 0;
     QElapsedTimer m_sinceF2;

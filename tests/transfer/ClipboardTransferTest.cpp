@@ -79,8 +79,11 @@ private slots:
     void withoutKeystrokesTheNumberStaysAndTheWindowSaysSo();
     void failedKeystrokesShowTheWindowAgainWithAMessage();
     void clipboardTakenBeforeTheKeysIsNotPasted();
+    void newerContentIsNotOverwritten();
+    void numberTakenOverByAClipboardManagerIsReplaced();
     void secondTransferWhileWaitingSavesTheUsersContent();
     void destructionWhileWaitingPutsTheContentBack();
+    void destructionAfterANewerCopyLeavesIt();
 
 private:
     void makeTransfer();
@@ -183,6 +186,9 @@ void ClipboardTransferTest::everyFormatComesBack_data()
     QTest::newRow("X atoms are no content")
         << QStringList{"text/plain", "TARGETS", "MULTIPLE"}
         << QList<QByteArray>{"abc", "x", "y"} << QStringList{"text/plain"};
+    QTest::newRow("formats without data are left out")
+        << QStringList{"text/plain", "image/ppm"} << QList<QByteArray>{"abc", ""}
+        << QStringList{"text/plain"};
 }
 
 void ClipboardTransferTest::everyFormatComesBack()
@@ -379,6 +385,30 @@ void ClipboardTransferTest::clipboardTakenBeforeTheKeysIsNotPasted()
 
     QVERIFY(!m_log.contains(QStringLiteral("paste")));
     QVERIFY(!m_transfer->isWaitingForReceiver());
+    QCOMPARE(clipboardText(), QStringLiteral("other"));
+}
+
+void ClipboardTransferTest::newerContentIsNotOverwritten()
+{
+    QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
+    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+
+    // The user copies something in another program before the wait is over.
+    QGuiApplication::clipboard()->setMimeData(textContent(QStringLiteral("newer")));
+    QVERIFY(restored.wait(2000));
+
+    QCOMPARE(clipboardText(), QStringLiteral("newer"));
+    QVERIFY(!m_transfer->isWaitingForReceiver());
+}
+
+void ClipboardTransferTest::numberTakenOverByAClipboardManagerIsReplaced()
+{
+    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+
+    // A manager that keeps every content alive offers the same number as its own.
+    QGuiApplication::clipboard()->setMimeData(textContent(QStringLiteral("42")));
+    answerWithRead();
+
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
@@ -401,6 +431,16 @@ void ClipboardTransferTest::destructionWhileWaitingPutsTheContentBack()
     m_transfer.reset();
 
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
+}
+
+void ClipboardTransferTest::destructionAfterANewerCopyLeavesIt()
+{
+    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    QGuiApplication::clipboard()->setMimeData(textContent(QStringLiteral("newer")));
+
+    m_transfer.reset();
+
+    QCOMPARE(clipboardText(), QStringLiteral("newer"));
 }
 
 QTEST_MAIN(ClipboardTransferTest)

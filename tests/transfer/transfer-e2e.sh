@@ -44,6 +44,16 @@ wait_for() {
 
 clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_is() { [ "$(clipboard_text)" = "$1" ]; }
+has_target() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx "$1"; }
+# xclip takes the clipboard only after it has gone to the background; wait until it has.
+set_clipboard_text() {
+    printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null
+    wait_for 5 clipboard_is "$1" || fail "xclip did not take the clipboard"
+}
+set_clipboard_file() {
+    xclip -selection clipboard -t "$1" -i "$2" 2>/dev/null
+    wait_for 5 has_target "$1" || fail "xclip did not take the clipboard"
+}
 # xdotool's search dies with BadWindow when a window goes away while it looks (GTK and xclip
 # make short-lived ones); it looks again then. Fails only when no window matches.
 search_windows() {
@@ -117,7 +127,7 @@ timings() {
 }
 
 run_number() {
-    printf 'abc' | xclip -selection clipboard -i 2>/dev/null
+    set_clipboard_text abc
     start_receiver
     start_program "1.234.567,89"
     xdotool key F2
@@ -132,12 +142,12 @@ run_number() {
 
 run_image() {
     convert -size 17x11 gradient:red-blue "$work/before.png"
-    xclip -selection clipboard -t image/png -i "$work/before.png" 2>/dev/null
+    set_clipboard_file image/png "$work/before.png"
     start_receiver
     start_program "2.500.000"
     xdotool key F2
     wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
-    xclip -selection clipboard -t TARGETS -o | grep -qx 'image/png' || fail "no image/png on the clipboard"
+    has_target image/png || fail "no image/png on the clipboard"
     xclip -selection clipboard -t image/png -o >"$work/after.png"
     cmp -s "$work/before.png" "$work/after.png" || fail "the image on the clipboard changed"
     local got
@@ -147,7 +157,7 @@ run_image() {
 }
 
 run_empty() {
-    printf 'abc' | xclip -selection clipboard -i 2>/dev/null
+    set_clipboard_text abc
     start_receiver
     start_program ""
     xdotool key F2
@@ -166,7 +176,7 @@ run_empty() {
 }
 
 run_shift() {
-    printf 'abc' | xclip -selection clipboard -i 2>/dev/null
+    set_clipboard_text abc
     start_receiver
     start_program "1.234.567,89"
     # The user lets go of Shift only 300 ms after Shift+F2; Ctrl+V must not become Ctrl+Shift+V.
@@ -181,7 +191,7 @@ run_shift() {
 }
 
 run_manager() {
-    printf 'abc' | xclip -selection clipboard -i 2>/dev/null
+    set_clipboard_text abc
     start_receiver
     start_program "1.234.567,89"
     # A clipboard manager's stand-in: reads the clipboard over and over, from clients other than
@@ -209,7 +219,7 @@ run_manager() {
 read_fields() {
     local i text
     for i in $(seq 9); do
-        printf '<nothing>' | xclip -selection clipboard -i 2>/dev/null
+        set_clipboard_text '<nothing>'
         xdotool key ctrl+a ctrl+c
         # An empty field copies nothing: the marker stays.
         wait_for 1 eval '[ "$(clipboard_text)" != "<nothing>" ]' || true
@@ -248,7 +258,7 @@ run_tray() {
     "1.234.567,89|"?*) ;;
     *) fail "the fields read '$before' before F2" ;;
     esac
-    printf 'abc' | xclip -selection clipboard -i 2>/dev/null
+    set_clipboard_text abc
     xdotool key F2
     wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
     is_hidden '^Paradon$' || fail "the program's window is still shown"
