@@ -61,8 +61,7 @@ ClipboardTransfer::Timing ClipboardTransfer::defaultTiming()
 }
 
 ClipboardTransfer::ClipboardTransfer(KeystrokeSender& keys, QClipboard* clipboard, QObject* parent)
-    : QObject(parent),
-      m_keys(keys),
+    : QObject(parent), m_keys(keys),
       m_clipboard(clipboard != nullptr ? clipboard : QGuiApplication::clipboard()),
       m_timing(defaultTiming())
 {
@@ -187,11 +186,11 @@ void ClipboardTransfer::noteClipboardRequest(KeystrokeSender::WindowId requestor
     }
     // Only the receiving program counts: a clipboard manager reads every new content at once,
     // before the receiver, and restoring on its request would paste the old content.
-    const bool fromReceiver = m_receiver != 0 ? m_keys.sameClient(requestor, m_receiver)
-                                              : !m_keys.isOwnWindow(requestor);
+    const bool fromReceiver =
+        m_receiver != 0 ? m_keys.sameClient(requestor, m_receiver) : !m_keys.isOwnWindow(requestor);
     if (!fromReceiver) {
-        qCDebug(lcTransfer).nospace() << "request from 0x" << Qt::hex << requestor << Qt::dec
-                                      << " ignored: not the receiver";
+        qCDebug(lcTransfer).nospace()
+            << "request from 0x" << Qt::hex << requestor << Qt::dec << " ignored: not the receiver";
         return;
     }
     ++m_requests;
@@ -234,8 +233,8 @@ void ClipboardTransfer::finishWaiting()
     m_limitTimer.stop();
     const qint64 afterKeys = millisecondsOf(m_sinceKeys);
     const bool wasPutBack = putBackUnlessReplaced();
-    qCDebug(lcTransfer).nospace() << (wasPutBack ? "restored " : "left newer content, ") << afterKeys
-                                  << " ms after the keys, " << m_sinceF2.elapsed()
+    qCDebug(lcTransfer).nospace() << (wasPutBack ? "restored " : "left newer content, ")
+                                  << afterKeys << " ms after the keys, " << m_sinceF2.elapsed()
                                   << " ms after F2; " << m_requests
                                   << " request(s) from the receiver"
                                   << (m_requests == 0 ? ", limit reached" : "");

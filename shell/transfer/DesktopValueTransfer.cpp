@@ -30,8 +30,7 @@ std::unique_ptr<KeystrokeSender> x11Keystrokes()
 } // namespace
 
 DesktopValueTransfer::DesktopValueTransfer(QObject* parent)
-    : QObject(parent),
-      m_keys(x11Keystrokes()),
+    : QObject(parent), m_keys(x11Keystrokes()),
       m_watcher(std::make_unique<X11DesktopWatcher>(numberTargets())),
       m_transfer(std::make_unique<ClipboardTransfer>(*m_keys))
 {

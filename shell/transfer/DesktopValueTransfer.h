@@ -3,7 +3,6 @@
 #include "shell/ValueTransferInterface.h"
 
 #include <QObject>
-
 #include <memory>
 
 class ClipboardTransfer;

@@ -4,11 +4,10 @@
 #include <QLoggingCategory>
 
 // xcb, unlike Xlib, defines no macros that clash with Qt.
-#include <xcb/xcb.h>
-#include <xcb/xproto.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 // Every clipboard request with its target; QT_LOGGING_RULES="paradon.transfer.x11.debug=true".
 Q_LOGGING_CATEGORY(lcTransferX11, "paradon.transfer.x11", QtWarningMsg)
@@ -30,7 +29,8 @@ QByteArray atomName(xcb_connection_t* connection, std::uint32_t atom)
 std::uint32_t internAtom(xcb_connection_t* connection, const QByteArray& name)
 {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
         nullptr);
     if (reply == nullptr) {
         return XCB_ATOM_NONE;
@@ -106,9 +106,9 @@ bool X11DesktopWatcher::nativeEventFilter(const QByteArray& eventType, void* mes
         const bool watched =
             std::find(m_targets.begin(), m_targets.end(), request->target) != m_targets.end();
         qCDebug(lcTransferX11).nospace()
-            << "clipboard request for " << atomName(static_cast<xcb_connection_t*>(m_connection),
-                                                    request->target)
-            << " from 0x" << Qt::hex << request->requestor << (watched ? "" : " (not counted)");
+            << "clipboard request for "
+            << atomName(static_cast<xcb_connection_t*>(m_connection), request->target) << " from 0x"
+            << Qt::hex << request->requestor << (watched ? "" : " (not counted)");
         if (watched) {
             emit clipboardRequested(request->requestor);
         }

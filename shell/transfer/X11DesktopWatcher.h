@@ -3,7 +3,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArrayList>
 #include <QObject>
-
 #include <cstdint>
 #include <vector>
 

@@ -5,9 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <xcb/xcb.h>
-
 #include <thread>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -63,9 +62,9 @@ KeystrokeSender::WindowId X11KeystrokeSender::activeWindow() const
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(dpy, DefaultRootWindow(dpy), m_activeWindowAtom, 0, 1,
-                                          False, XA_WINDOW, &type, &format, &count, &remaining,
-                                          &data);
+    const int status =
+        XGetWindowProperty(dpy, DefaultRootWindow(dpy), m_activeWindowAtom, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &remaining, &data);
     WindowId window = 0;
     if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
         // Format-32 properties come back as an array of long, whatever the width of long.
@@ -79,14 +78,14 @@ KeystrokeSender::WindowId X11KeystrokeSender::activeWindow() const
 
 bool X11KeystrokeSender::isOwnWindow(WindowId window) const
 {
-    return m_display != nullptr && window != 0
-        && (window & ~m_resourceMask) == (m_resourceBase & ~m_resourceMask);
+    return m_display != nullptr && window != 0 &&
+           (window & ~m_resourceMask) == (m_resourceBase & ~m_resourceMask);
 }
 
 bool X11KeystrokeSender::sameClient(WindowId first, WindowId second) const
 {
-    return m_display != nullptr && first != 0 && second != 0
-        && (first & ~m_resourceMask) == (second & ~m_resourceMask);
+    return m_display != nullptr && first != 0 && second != 0 &&
+           (first & ~m_resourceMask) == (second & ~m_resourceMask);
 }
 
 bool X11KeystrokeSender::activateWindow(WindowId window, std::chrono::milliseconds timeout)

@@ -1,7 +1,8 @@
 // The F2 transfer against a keystroke layer that records its calls, on Qt's offscreen platform,
 // whose clipboard lives in the process.
-#include "RecordingKeystrokeSender.h"
 #include "shell/transfer/ClipboardTransfer.h"
+
+#include "RecordingKeystrokeSender.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
-
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -138,8 +138,9 @@ void ClipboardTransferTest::stepsRunInOrderWithTheNumberOnTheClipboard()
 
     m_transfer->transfer(m_window.get(), QStringLiteral("1234567,89"));
 
-    QCOMPARE(m_log, (QStringList{"hide", "wait for modifiers",
-                                 QStringLiteral("activate %1").arg(earlierWindow, 0, 16), "paste"}));
+    QCOMPARE(m_log,
+             (QStringList{"hide", "wait for modifiers",
+                          QStringLiteral("activate %1").arg(earlierWindow, 0, 16), "paste"}));
     QCOMPARE(atKeys, QStringLiteral("1234567,89"));
     QVERIFY(m_transfer->isWaitingForReceiver());
     answerWithRead();
@@ -184,8 +185,8 @@ void ClipboardTransferTest::everyFormatComesBack_data()
                                << QList<QByteArray>{"file:///tmp/a\r\n", "copy\nfile:///tmp/a"}
                                << QStringList{"text/uri-list", "x-special/gnome-copied-files"};
     QTest::newRow("X atoms are no content")
-        << QStringList{"text/plain", "TARGETS", "MULTIPLE"}
-        << QList<QByteArray>{"abc", "x", "y"} << QStringList{"text/plain"};
+        << QStringList{"text/plain", "TARGETS", "MULTIPLE"} << QList<QByteArray>{"abc", "x", "y"}
+        << QStringList{"text/plain"};
     QTest::newRow("formats without data are left out")
         << QStringList{"text/plain", "image/ppm"} << QList<QByteArray>{"abc", ""}
         << QStringList{"text/plain"};

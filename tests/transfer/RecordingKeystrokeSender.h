@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 // A keystroke layer that types nothing: it writes each call into a log that the test shares with

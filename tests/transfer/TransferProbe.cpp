@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <cstdio>
 
 namespace {
@@ -40,8 +39,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_field && event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        if (watched == m_field && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
             QString number = m_field->text();
             number.remove(QLatin1Char('.'));
             static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+(,[0-9]+)?$"));
