@@ -77,7 +77,12 @@ eventually shown || fail "a second double click did not show the window"
 sleep 0.5
 shown || fail "the window went away again"
 
-# Closing the window ends the program with exit code 0.
+# Closing the main window ends the program with exit code 0, also while the help window is
+# open.
+xdotool windowactivate --sync "$window"
+xdotool key --clearmodifiers alt+s
+timeout 10 xdotool search --sync --onlyvisible --name '^AÇIKLAMALAR$' >/dev/null ||
+    fail "Alt+S showed no help window"
 xdotool windowactivate --sync "$window"
 xdotool key --clearmodifiers alt+F4
 for _ in $(seq 100); do
