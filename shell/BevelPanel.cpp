@@ -4,8 +4,7 @@
 
 BevelPanel::BevelPanel(Bevel outer, Bevel inner, QWidget* parent)
     : QWidget(parent), m_outer(outer), m_inner(inner)
-{
-}
+{}
 
 void BevelPanel::paintEvent(QPaintEvent*)
 {

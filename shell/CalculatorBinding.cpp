@@ -10,7 +10,6 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-
 #include <algorithm>
 
 using textpositions::toCharacters;
@@ -19,8 +18,7 @@ using textpositions::toUtf8;
 
 CalculatorBinding::CalculatorBinding(calculator::Calculator& calculator, QObject* parent)
     : QObject(parent), m_calculator(calculator)
-{
-}
+{}
 
 void CalculatorBinding::addMemoField(MemoField* field)
 {

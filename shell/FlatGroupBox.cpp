@@ -5,8 +5,7 @@
 #include <QPainter>
 
 FlatGroupBox::FlatGroupBox(const QString& title, QWidget* parent) : QWidget(parent), m_title(title)
-{
-}
+{}
 
 QColor FlatGroupBox::frameColor() const
 {
@@ -25,8 +24,7 @@ void FlatGroupBox::paintEvent(QPaintEvent*)
         painter.drawRect(QRect(0, top, width() - 1, height() - 1 - top));
     }
     if (!m_title.isEmpty()) {
-        const QRect caption(8, 0, fontMetrics().horizontalAdvance(m_title),
-                            fontMetrics().height());
+        const QRect caption(8, 0, fontMetrics().horizontalAdvance(m_title), fontMetrics().height());
         painter.fillRect(caption, palette().color(QPalette::Window));
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, m_title);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QLabel>
-
 #include <optional>
 
 // A label as the windows draw it. Bold text in a bitmap font is drawn twice, one pixel apart,

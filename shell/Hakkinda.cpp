@@ -14,8 +14,7 @@
 
 namespace {
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, const QRect& geometry)
+template <typename Widget> Widget* place(Widget* widget, const char* name, const QRect& geometry)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
@@ -65,8 +64,9 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
     // The main window's tray toggle or a closed main window never waits for this box.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    auto* panel1 = place(new BevelPanel(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Raised, this),
-                         "Panel1", {8, 8, 217, 227});
+    auto* panel1 =
+        place(new BevelPanel(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Raised, this), "Panel1",
+              {8, 8, 217, 227});
 
     auto* programIcon = place(new LinkPicture(panel1), "ProgramIcon", {8, 8, 73, 57});
     programIcon->setPixmap(QPixmap(QStringLiteral(":/paradon/logo.png")));

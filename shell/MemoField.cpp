@@ -200,8 +200,7 @@ void MemoField::contextMenuEvent(QContextMenuEvent* event)
 void MemoField::mouseReleaseEvent(QMouseEvent* event)
 {
     // X11's middle-button paste of the selection is a paste command too.
-    if (event->button() == Qt::MiddleButton &&
-        QGuiApplication::clipboard()->supportsSelection()) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         deselect();
         setCursorPosition(cursorPositionAt(event->position().toPoint()));
         pasteFrom(QClipboard::Selection);

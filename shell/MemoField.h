@@ -3,7 +3,6 @@
 #include "shell/FlatLineEdit.h"
 
 #include <QClipboard>
-
 #include <cstddef>
 #include <functional>
 

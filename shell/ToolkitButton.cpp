@@ -8,8 +8,7 @@
 
 ToolkitButton::ToolkitButton(const QString& text, const QPixmap& glyph, QWidget* parent)
     : FormButton(text, parent), m_glyph(glyph)
-{
-}
+{}
 
 void ToolkitButton::setNormalColor(const QColor& color)
 {
@@ -53,7 +52,8 @@ void ToolkitButton::paintEvent(QPaintEvent*)
 
     const int spacing = 4;
     // The "&" that marks the access key takes no room.
-    const int captionWidth = fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&')));
+    const int captionWidth =
+        fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&')));
     const int glyphWidth = m_glyph.isNull() ? 0 : m_glyph.width() + spacing;
     const int left = (width() - glyphWidth - captionWidth) / 2;
     const int shift = isDown() ? 1 : 0;

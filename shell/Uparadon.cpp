@@ -111,7 +111,8 @@ void TForm1::setValueTransfer(ValueTransferInterface* transfer)
 MemoField* TForm1::createMemoField(calculator::Field& field, QWidget* container,
                                    const QRect& geometry, const QString& accessibleName)
 {
-    auto* memo = new MemoField(m_calc, field, [this] { m_binding->showCalculator(); }, container);
+    auto* memo = new MemoField(
+        m_calc, field, [this] { m_binding->showCalculator(); }, container);
     place(memo, field.name().c_str(), geometry, accessibleName);
     m_binding->addMemoField(memo);
     return memo;
@@ -119,10 +120,10 @@ MemoField* TForm1::createMemoField(calculator::Field& field, QWidget* container,
 
 void TForm1::createControls()
 {
-    const QString sponsor = QStringLiteral("Destekçinin sayfası: ") +
-                            QString::fromLatin1(links::kSponsorPage);
-    const QString maker = QStringLiteral("Geliştiricinin sayfası: ") +
-                          QString::fromLatin1(links::kMakerPage);
+    const QString sponsor =
+        QStringLiteral("Destekçinin sayfası: ") + QString::fromLatin1(links::kSponsorPage);
+    const QString maker =
+        QStringLiteral("Geliştiricinin sayfası: ") + QString::fromLatin1(links::kMakerPage);
 
     Image2 = place(new LinkPicture(this), "Image2", {0, 19, 297, 19}, maker);
     Image2->setPixmap(QPixmap(QStringLiteral(":/paradon/banner_gelistirici.jpg")));
@@ -138,9 +139,9 @@ void TForm1::createControls()
                    QStringLiteral("Dolar"));
     Label5 = place(columnHead(QStringLiteral("YENİ TL"), this), "Label5", {160, 40, 121, 16},
                    QStringLiteral("YENİ TL"));
-    Label9 = place(new FormLabel(QStringLiteral("Virgülden Sonraki Basamak Sayısı"), this),
-                   "Label9", {100, 197, 160, 13},
-                   QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
+    Label9 =
+        place(new FormLabel(QStringLiteral("Virgülden Sonraki Basamak Sayısı"), this), "Label9",
+              {100, 197, 160, 13}, QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
 
     Image1 = place(new LinkPicture(this), "Image1", {0, -1, 297, 23}, sponsor);
     Image1->setPixmap(QPixmap(QStringLiteral(":/paradon/banner_sponsor.jpg")));
@@ -152,10 +153,10 @@ void TForm1::createControls()
     bilgi->setFont(appearance::tahomaFont(9, true));
     m_binding->setBreakdownLabel(bilgi);
 
-    Label7 = place(new FormLabel(QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"),
-                                 this),
-                   "Label7", {53, 217, 244, 14},
-                   QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"));
+    Label7 =
+        place(new FormLabel(QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"), this),
+              "Label7", {53, 217, 244, 14},
+              QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"));
     Label7->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label7->setWordWrap(true);
     Label7->setFont(appearance::tahomaFont(9, false));
@@ -201,24 +202,23 @@ void TForm1::createControls()
     txtbasamaksayisi->setText(textpositions::toQString(m_calc.txtbasamaksayisi.textRef()));
     m_binding->setDecimalsField(txtbasamaksayisi);
 
-    hesapla = place(new ToolkitButton(QStringLiteral("H&ESAPLA"),
-                                      ToolkitButton::transparentGlyph(
-                                          QImage(QStringLiteral(":/paradon/hesapla.bmp"))),
-                                      this),
-                    "hesapla", {163, 92, 118, 19}, QStringLiteral("Hesapla"));
+    hesapla = place(
+        new ToolkitButton(
+            QStringLiteral("H&ESAPLA"),
+            ToolkitButton::transparentGlyph(QImage(QStringLiteral(":/paradon/hesapla.bmp"))), this),
+        "hesapla", {163, 92, 118, 19}, QStringLiteral("Hesapla"));
     connect(hesapla, &QPushButton::clicked, this, &TForm1::hesaplaClick);
     m_binding->setCalculateButton(hesapla);
-    cxButton1 = place(new ToolkitButton(QStringLiteral("SI&FIRLA"),
-                                        ToolkitButton::transparentGlyph(
-                                            QImage(QStringLiteral(":/paradon/sifirla.bmp"))),
-                                        this),
-                      "cxButton1", {163, 113, 118, 19}, QStringLiteral("Sıfırla"));
+    cxButton1 = place(
+        new ToolkitButton(
+            QStringLiteral("SI&FIRLA"),
+            ToolkitButton::transparentGlyph(QImage(QStringLiteral(":/paradon/sifirla.bmp"))), this),
+        "cxButton1", {163, 113, 118, 19}, QStringLiteral("Sıfırla"));
     connect(cxButton1, &QPushButton::clicked, this, &TForm1::cxButton1Click);
 
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(Button2),
-                                    static_cast<QAbstractButton*>(Button3),
-                                    static_cast<QAbstractButton*>(hesapla),
-                                    static_cast<QAbstractButton*>(cxButton1)}) {
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(Button2), static_cast<QAbstractButton*>(Button3),
+          static_cast<QAbstractButton*>(hesapla), static_cast<QAbstractButton*>(cxButton1)}) {
         m_binding->addButton(button);
     }
 
@@ -227,8 +227,8 @@ void TForm1::createControls()
 
 void TForm1::setUpTabOrder()
 {
-    const QWidget* order[] = {txteskitl,       txtyenitl,        txteskidolar,   txteskieuro,
-                              txteskidolarkur, txtyenidolarkur,  txteskieurokur, txtyenieurokur,
+    const QWidget* order[] = {txteskitl,        txtyenitl,       txteskidolar,   txteskieuro,
+                              txteskidolarkur,  txtyenidolarkur, txteskieurokur, txtyenieurokur,
                               txtbasamaksayisi, Button2,         Button3,        hesapla,
                               cxButton1};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {

@@ -5,7 +5,6 @@
 //
 // Exits 0 once the selection is owned, 1 on timeout, 2 when the display cannot be opened.
 #include <X11/Xlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

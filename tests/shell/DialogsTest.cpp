@@ -7,16 +7,15 @@
 #include "shell/Uparadon.h"
 #include "shell/Usorupas.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -99,10 +98,11 @@ private slots:
         QTest::mouseClick(picture("Image2"), Qt::LeftButton, {}, QPoint(100, 12));
         QTest::mouseClick(label("Label4"), Qt::LeftButton);
         QTest::mouseClick(label("Label5"), Qt::LeftButton);
-        const QList<QUrl> expected = {QUrl(QStringLiteral("https://www.paradon.example/")),
-                                      QUrl(QStringLiteral("https://www.paradon.example/gelistirici")),
-                                      QUrl(QStringLiteral("mailto:iletisim@paradon.example")),
-                                      QUrl(QStringLiteral("mailto:iletisim@paradon.example"))};
+        const QList<QUrl> expected = {
+            QUrl(QStringLiteral("https://www.paradon.example/")),
+            QUrl(QStringLiteral("https://www.paradon.example/gelistirici")),
+            QUrl(QStringLiteral("mailto:iletisim@paradon.example")),
+            QUrl(QStringLiteral("mailto:iletisim@paradon.example"))};
         QCOMPARE(m_services->urls, expected);
         QCOMPARE(picture("Image1")->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(picture("Image2")->cursor().shape(), Qt::PointingHandCursor);
@@ -117,9 +117,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
         QTest::mouseClick(helpButton, Qt::LeftButton);
         const QWidgetList windows = QApplication::topLevelWidgets();
-        QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                               [](QWidget* w) { return qobject_cast<TForm2*>(w) && w->isVisible(); }),
-                 1);
+        QCOMPARE(
+            std::count_if(windows.begin(), windows.end(),
+                          [](QWidget* w) { return qobject_cast<TForm2*>(w) && w->isVisible(); }),
+            1);
         QCOMPARE(m_help->windowTitle(), QStringLiteral("AÇIKLAMALAR"));
         QCOMPARE(m_help->pos(), QPoint(301, 176));
 

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-
 #include <memory>
 
 class MainWindowInputTest : public QObject {
@@ -50,11 +49,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letters, blanks and signs") << "1a2 -+b3" << "123";
-        QTest::newRow("a typed dot vanishes before a comma") << "1234." << "1.234";
-        QTest::newRow("after a comma dots and digits stay") << "1234,5.6" << "1.234,5.6";
-        QTest::newRow("three-quarters sign passes and blocks regrouping") << "12¾34" << "12¾34";
-        QTest::newRow("Enter inserts no line break") << "12\r3" << "123";
+        QTest::newRow("letters, blanks and signs") << "1a2 -+b3"
+                                                   << "123";
+        QTest::newRow("a typed dot vanishes before a comma") << "1234."
+                                                             << "1.234";
+        QTest::newRow("after a comma dots and digits stay") << "1234,5.6"
+                                                            << "1.234,5.6";
+        QTest::newRow("three-quarters sign passes and blocks regrouping") << "12¾34"
+                                                                          << "12¾34";
+        QTest::newRow("Enter inserts no line break") << "12\r3"
+                                                     << "123";
     }
 
     void theKeyFilterDropsWhatIsNoAmount()

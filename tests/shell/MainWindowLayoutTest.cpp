@@ -16,7 +16,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QTest>
-
 #include <memory>
 
 class MainWindowLayoutTest : public QObject {
@@ -189,11 +188,11 @@ private slots:
 
     void tabOrder()
     {
-        const QStringList expected = {
-            "txtyenitl",       "txteskidolar",    "txteskieuro",    "txteskidolarkur",
-            "txtyenidolarkur", "txteskieurokur",  "txtyenieurokur", "txtbasamaksayisi",
-            "Button2",         "Button3",         "hesapla",        "cxButton1",
-            "txteskitl"};
+        const QStringList expected = {"txtyenitl",       "txteskidolar",     "txteskieuro",
+                                      "txteskidolarkur", "txtyenidolarkur",  "txteskieurokur",
+                                      "txtyenieurokur",  "txtbasamaksayisi", "Button2",
+                                      "Button3",         "hesapla",          "cxButton1",
+                                      "txteskitl"};
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txteskitl"));
         QStringList visited;
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -225,9 +224,8 @@ private slots:
         QVERIFY(calc.bilgi().empty());
         QVERIFY(!m_form->Timer1().isActive());
         QCOMPARE(m_form->Timer1().interval(), 500);
-        QVERIFY(!m_form->findChild<ToolkitButton*>(QStringLiteral("hesapla"))
-                     ->normalColor()
-                     .isValid());
+        QVERIFY(
+            !m_form->findChild<ToolkitButton*>(QStringLiteral("hesapla"))->normalColor().isValid());
     }
 
     void pictures()

@@ -1,5 +1,6 @@
-#include "ShellTestMain.h"
 #include "shell/TrayIcon.h"
+
+#include "ShellTestMain.h"
 
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -16,11 +17,9 @@ private slots:
         // An XEmbed tray reports a double click as Trigger and then DoubleClick: only the
         // second toggles, or the window would flicker away and back.
         QTest::newRow("xembed trigger") << int(QSystemTrayIcon::Trigger) << false << false;
-        QTest::newRow("xembed double click")
-            << int(QSystemTrayIcon::DoubleClick) << false << true;
+        QTest::newRow("xembed double click") << int(QSystemTrayIcon::DoubleClick) << false << true;
         QTest::newRow("xembed context") << int(QSystemTrayIcon::Context) << false << false;
-        QTest::newRow("xembed middle click")
-            << int(QSystemTrayIcon::MiddleClick) << false << false;
+        QTest::newRow("xembed middle click") << int(QSystemTrayIcon::MiddleClick) << false << false;
         // A StatusNotifierItem tray never reports a double click.
         QTest::newRow("sni activation") << int(QSystemTrayIcon::Trigger) << true << true;
         QTest::newRow("sni context") << int(QSystemTrayIcon::Context) << true << false;
