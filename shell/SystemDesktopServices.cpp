@@ -15,3 +15,12 @@ void SystemDesktopServices::reportError(QWidget* parent, const QString& title,
 {
     QMessageBox::critical(parent, title, message, QMessageBox::Ok);
 }
+
+void SystemDesktopServices::showMessage(QWidget* parent, const QString& title,
+                                        const QString& message)
+{
+    // Not modal: the event that produced the message goes on.
+    auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

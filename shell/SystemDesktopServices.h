@@ -7,4 +7,5 @@ class SystemDesktopServices : public DesktopServices {
 public:
     void openUrl(const QUrl& url) override;
     void reportError(QWidget* parent, const QString& title, const QString& message) override;
+    void showMessage(QWidget* parent, const QString& title, const QString& message) override;
 };

@@ -291,6 +291,11 @@ void TForm1::transferValue(const std::string& number)
     m_transfer->transfer(this, textpositions::toQString(number));
 }
 
+void TForm1::showUserMessage(const QString& message)
+{
+    m_services.showMessage(this, QString::fromLatin1(kTitle), message);
+}
+
 void TForm1::hesaplaClick()
 {
     m_calc.hesaplaClick();

@@ -49,6 +49,9 @@ public:
     void reportError(const std::string& message) override;
     void transferValue(const std::string& number) override;
 
+    // Shows a message of the value transfer (the number waits on the clipboard).
+    void showUserMessage(const QString& message);
+
     // The window's handlers.
     void FormCreate();
     void hesaplaClick();

@@ -35,6 +35,8 @@ int main(int argc, char* argv[])
     form.setHelpWindow(&helpWindow);
     DesktopValueTransfer transfer;
     form.setValueTransfer(&transfer);
+    QObject::connect(&transfer, &DesktopValueTransfer::messageForUser, &form,
+                     &TForm1::showUserMessage);
 
     form.show();
     return QApplication::exec();

@@ -110,6 +110,15 @@ private slots:
         QVERIFY(m_services->titles.isEmpty());
     }
 
+    void theTransfersMessagesAreShownUnderTheTitle()
+    {
+        m_form->showUserMessage(QStringLiteral("Değer panoya kopyalandı."));
+        QCOMPARE(m_services->shownTitles, QStringList{QStringLiteral("Paradon")});
+        QCOMPARE(m_services->shownMessages,
+                 QStringList{QStringLiteral("Değer panoya kopyalandı.")});
+        QVERIFY(m_services->messages.isEmpty());
+    }
+
     void theHelpWindowOpensOnceAndIsReadOnly()
     {
         auto* helpButton = m_form->findChild<QPushButton*>(QStringLiteral("Button2"));

@@ -16,7 +16,15 @@ public:
         messages.append(message);
     }
 
+    void showMessage(QWidget*, const QString& title, const QString& message) override
+    {
+        shownTitles.append(title);
+        shownMessages.append(message);
+    }
+
     QList<QUrl> urls;
     QStringList titles;
     QStringList messages;
+    QStringList shownTitles;
+    QStringList shownMessages;
 };
