@@ -9,6 +9,8 @@ namespace calculator {
 
 using numbertext::basamakla;
 using numbertext::characterCount;
+using numbertext::characterOffset;
+using numbertext::encodeCharacter;
 using numbertext::checkedDivide;
 using numbertext::checkedMultiply;
 using numbertext::FloatFormat;
@@ -57,40 +59,6 @@ std::string reportText(const std::string& message)
         return message + ".";
     }
     return message;
-}
-
-std::size_t byteOffset(const std::string& text, std::size_t characters)
-{
-    std::size_t offset = 0;
-    while (characters > 0 && offset < text.size()) {
-        ++offset;
-        while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) {
-            ++offset;
-        }
-        --characters;
-    }
-    return offset;
-}
-
-std::string encodeUtf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 std::string carryIntoLira(const std::string& lira)
@@ -237,8 +205,8 @@ void Calculator::typeCharacter(Field& field, char32_t character)
         const std::size_t caret = field.caretPosition();
         if (key == U'\b') {
             if (caret > 0) {
-                const std::size_t from = byteOffset(text, caret - 1);
-                const std::size_t to = byteOffset(text, caret);
+                const std::size_t from = characterOffset(text, caret - 1);
+                const std::size_t to = characterOffset(text, caret);
                 field.userEdit(text.substr(0, from) + text.substr(to), caret - 1);
             }
             return;
@@ -247,8 +215,8 @@ void Calculator::typeCharacter(Field& field, char32_t character)
         if (key < U' ' || characterCount(text) >= field.maxLength()) {
             return;
         }
-        const std::size_t at = byteOffset(text, caret);
-        field.userEdit(text.substr(0, at) + encodeUtf8(key) + text.substr(at), caret + 1);
+        const std::size_t at = characterOffset(text, caret);
+        field.userEdit(text.substr(0, at) + encodeCharacter(key) + text.substr(at), caret + 1);
     });
 }
 
@@ -263,12 +231,12 @@ void Calculator::paste(Field& field, const std::string& text)
         const std::string current = field.text();
         const std::size_t length = characterCount(current);
         const std::size_t room = length < field.maxLength() ? field.maxLength() - length : 0;
-        const std::string inserted = text.substr(0, byteOffset(text, room));
+        const std::string inserted = text.substr(0, characterOffset(text, room));
         if (inserted.empty()) {
             return;
         }
         const std::size_t caret = field.caretPosition();
-        const std::size_t at = byteOffset(current, caret);
+        const std::size_t at = characterOffset(current, caret);
         field.userEdit(current.substr(0, at) + inserted + current.substr(at),
                        caret + characterCount(inserted));
     });
@@ -380,7 +348,7 @@ void Calculator::txtyenitlChange(Field& field)
     } else if (tailLength == 2) {
         kurus = tail;
     } else {
-        const std::size_t two = byteOffset(tail, 2);
+        const std::size_t two = characterOffset(tail, 2);
         const long double value =
             numbertext::StrToFloat(tail.substr(0, two) + "," + tail.substr(two));
         kurus = FloatToStrF(value, FloatFormat::Fixed, 18, 0);

@@ -14,11 +14,6 @@ namespace {
 // text of any length costs bounded time.
 constexpr std::size_t kMaxRegroupedLength = 1000;
 
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 } // namespace
 
 bool isAmountKey(char32_t key)
@@ -58,30 +53,6 @@ void basamakla(AmountField& field)
 double amountValue(std::string_view text)
 {
     return toDouble(StrToFloat(StringReplace(text, ".", "")));
-}
-
-std::size_t characterCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (const char c : text) {
-        if (!isContinuationByte(c)) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-std::string dropLastCharacters(std::string_view text, std::size_t count)
-{
-    std::size_t end = text.size();
-    while (count > 0 && end > 0) {
-        --end;
-        while (end > 0 && isContinuationByte(text[end])) {
-            --end;
-        }
-        --count;
-    }
-    return std::string(text.substr(0, end));
 }
 
 } // namespace numbertext

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numbertext/Utf8Text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,11 +32,5 @@ void basamakla(AmountField& field);
 // The value of an amount text: dots removed, read with StrToFloat, rounded to a double.
 // Throws EConvertError (or EOverflow beyond the double range).
 double amountValue(std::string_view text);
-
-// Number of characters (code points) of a UTF-8 text.
-std::size_t characterCount(std::string_view text);
-
-// The text without its last `count` characters (empty when it has no more than that).
-std::string dropLastCharacters(std::string_view text, std::size_t count);
 
 } // namespace numbertext

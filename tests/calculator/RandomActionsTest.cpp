@@ -212,18 +212,7 @@ public:
 private:
     static std::u32string decode(std::string_view utf8)
     {
-        std::u32string out;
-        for (std::size_t i = 0; i < utf8.size();) {
-            const auto b = static_cast<unsigned char>(utf8[i]);
-            const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-            char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-            for (int k = 1; k <= extra; ++k) {
-                c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-            }
-            out += c;
-            i += 1 + extra;
-        }
-        return out;
+        return numbertext::decodeCharacters(utf8);
     }
 
     RecordingDesktop desktop;

@@ -190,6 +190,21 @@ TEST(CharacterText, CountsAndDropsWholeCharacters)
     EXPECT_EQ(numbertext::dropLastCharacters("1\u00BE TL", 3), "1\u00BE");
     EXPECT_EQ(numbertext::dropLastCharacters("TL", 3), "");
     EXPECT_EQ(numbertext::dropLastCharacters("", 3), "");
+    EXPECT_EQ(numbertext::characterOffset("\u00BE1", 1), 2u);
+    EXPECT_EQ(numbertext::characterOffset("12", 5), 2u);
+}
+
+TEST(CharacterText, DecodesWhatItEncodes)
+{
+    const std::u32string characters = {U'1', U'\u00BE', U'\u015F', U'\u20AC', U'\U0001F600'};
+    std::string text;
+    for (char32_t c : characters) {
+        text += numbertext::encodeCharacter(c);
+    }
+    EXPECT_EQ(text, "1\u00BE\u015F\u20AC\U0001F600");
+    EXPECT_EQ(numbertext::decodeCharacters(text), characters);
+    // A cut-off sequence at the end stands for its lead byte instead of reading past the text.
+    EXPECT_EQ(numbertext::decodeCharacters("1\xE2\x82"), (std::u32string{U'1', 0xE2, 0x82}));
 }
 
 } // namespace
