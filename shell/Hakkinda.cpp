@@ -6,6 +6,7 @@
 #include "shell/FormLabel.h"
 #include "shell/LinkPicture.h"
 #include "shell/Links.h"
+#include "shell/Pictures.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -69,7 +70,7 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
               {8, 8, 217, 227});
 
     auto* programIcon = place(new LinkPicture(panel1), "ProgramIcon", {8, 8, 73, 57});
-    programIcon->setPixmap(QPixmap(QStringLiteral(":/paradon/logo.png")));
+    programIcon->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/logo.png"), "png"));
     programIcon->setCursor(Qt::ArrowCursor);
     programIcon->setAccessibleName(QStringLiteral("Paradon"));
 

@@ -12,13 +12,12 @@
 #include "shell/Links.h"
 #include "shell/MemoField.h"
 #include "shell/NoValueTransfer.h"
+#include "shell/Pictures.h"
 #include "shell/TextPositions.h"
 #include "shell/ToolkitButton.h"
 #include "shell/TrayIcon.h"
 #include "shell/Usorupas.h"
 
-#include <QIcon>
-#include <QImage>
 #include <QUrl>
 
 namespace {
@@ -76,7 +75,7 @@ TForm1::TForm1(DesktopServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/paradon/paradon.png")));
+    setWindowIcon(pictures::programIcon());
     setFont(appearance::formFont());
     setAutoFillBackground(true);
     QPalette colors = palette();
@@ -126,7 +125,7 @@ void TForm1::createControls()
         QStringLiteral("Geliştiricinin sayfası: ") + QString::fromLatin1(links::kMakerPage);
 
     Image2 = place(new LinkPicture(this), "Image2", {0, 19, 297, 19}, maker);
-    Image2->setPixmap(QPixmap(QStringLiteral(":/paradon/banner_gelistirici.jpg")));
+    Image2->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/banner_gelistirici.jpg"), "jpeg"));
     connect(Image2, &LinkPicture::clicked, this, &TForm1::Image2Click);
 
     Label1 = place(columnHead(QStringLiteral("ESKİ TL"), this), "Label1", {24, 40, 121, 16},
@@ -144,7 +143,7 @@ void TForm1::createControls()
               {100, 197, 160, 13}, QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
 
     Image1 = place(new LinkPicture(this), "Image1", {0, -1, 297, 23}, sponsor);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/paradon/banner_sponsor.jpg")));
+    Image1->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/banner_sponsor.jpg"), "jpeg"));
     connect(Image1, &LinkPicture::clicked, this, &TForm1::Image1Click);
 
     bilgi = place(new FormLabel(QString(), this), "bilgi", {150, 77, 144, 13},
@@ -205,14 +204,14 @@ void TForm1::createControls()
     hesapla = place(
         new ToolkitButton(
             QStringLiteral("H&ESAPLA"),
-            ToolkitButton::transparentGlyph(QImage(QStringLiteral(":/paradon/hesapla.bmp"))), this),
+            ToolkitButton::transparentGlyph(pictures::read(QStringLiteral(":/paradon/hesapla.bmp"), "bmp")), this),
         "hesapla", {163, 92, 118, 19}, QStringLiteral("Hesapla"));
     connect(hesapla, &QPushButton::clicked, this, &TForm1::hesaplaClick);
     m_binding->setCalculateButton(hesapla);
     cxButton1 = place(
         new ToolkitButton(
             QStringLiteral("SI&FIRLA"),
-            ToolkitButton::transparentGlyph(QImage(QStringLiteral(":/paradon/sifirla.bmp"))), this),
+            ToolkitButton::transparentGlyph(pictures::read(QStringLiteral(":/paradon/sifirla.bmp"), "bmp")), this),
         "cxButton1", {163, 113, 118, 19}, QStringLiteral("Sıfırla"));
     connect(cxButton1, &QPushButton::clicked, this, &TForm1::cxButton1Click);
 

@@ -6,7 +6,6 @@
 #include "shell/transfer/DesktopValueTransfer.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -22,7 +21,6 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(TForm1::kTitle));
     QApplication::setDesktopFileName(QStringLiteral("paradon"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/paradon/paradon.png")));
     appearance::setUp(application);
 
     SystemDesktopServices services;
@@ -31,6 +29,8 @@ int main(int argc, char* argv[])
     TForm1 form(services);
     TAboutBox aboutBox(services);
     TForm2 helpWindow;
+    // The icon that the main window decoded serves the other windows too.
+    QApplication::setWindowIcon(form.windowIcon());
     form.setAboutBox(&aboutBox);
     form.setHelpWindow(&helpWindow);
     DesktopValueTransfer transfer;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+// The program's pictures, read from its resources in the format each is stored in.
+namespace pictures {
+
+// Reads a picture stored in `format` ("png", "bmp", "jpeg"); a null image when it can't.
+QImage read(const QString& path, const char* format);
+// The same picture as a pixmap, for painting.
+QPixmap pixmap(const QString& path, const char* format);
+// The program's icon, for its windows, the application and the tray.
+QIcon programIcon();
+
+} // namespace pictures
