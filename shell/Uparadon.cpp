@@ -201,18 +201,18 @@ void TForm1::createControls()
     txtbasamaksayisi->setText(textpositions::toQString(m_calc.txtbasamaksayisi.textRef()));
     m_binding->setDecimalsField(txtbasamaksayisi);
 
-    hesapla = place(
-        new ToolkitButton(
-            QStringLiteral("H&ESAPLA"),
-            ToolkitButton::transparentGlyph(pictures::read(QStringLiteral(":/paradon/hesapla.bmp"), "bmp")), this),
-        "hesapla", {163, 92, 118, 19}, QStringLiteral("Hesapla"));
+    hesapla = place(new ToolkitButton(QStringLiteral("H&ESAPLA"),
+                                      ToolkitButton::transparentGlyph(pictures::read(
+                                          QStringLiteral(":/paradon/hesapla.bmp"), "bmp")),
+                                      this),
+                    "hesapla", {163, 92, 118, 19}, QStringLiteral("Hesapla"));
     connect(hesapla, &QPushButton::clicked, this, &TForm1::hesaplaClick);
     m_binding->setCalculateButton(hesapla);
-    cxButton1 = place(
-        new ToolkitButton(
-            QStringLiteral("SI&FIRLA"),
-            ToolkitButton::transparentGlyph(pictures::read(QStringLiteral(":/paradon/sifirla.bmp"), "bmp")), this),
-        "cxButton1", {163, 113, 118, 19}, QStringLiteral("Sıfırla"));
+    cxButton1 = place(new ToolkitButton(QStringLiteral("SI&FIRLA"),
+                                        ToolkitButton::transparentGlyph(pictures::read(
+                                            QStringLiteral(":/paradon/sifirla.bmp"), "bmp")),
+                                        this),
+                      "cxButton1", {163, 113, 118, 19}, QStringLiteral("Sıfırla"));
     connect(cxButton1, &QPushButton::clicked, this, &TForm1::cxButton1Click);
 
     for (QAbstractButton* button :
