@@ -241,7 +241,7 @@ void TForm1::FormCreate()
     // "," and "." whatever the locale.
     m_calc.formCreate();
     m_binding->showCalculator();
-    m_trayIcon->show();
+    // The tray icon is registered in showEvent, once the window is on its way to the screen.
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -256,6 +256,9 @@ void TForm1::showEvent(QShowEvent* event)
     m_calc.focusField(&m_calc.txteskitl);
     m_binding->showCalculator();
     txteskitl->setFocus(Qt::OtherFocusReason);
+    // Docking the icon costs a few milliseconds of round trips to the X server and the tray;
+    // done on the event loop's first turn, they no longer hold back the window's first map.
+    QTimer::singleShot(0, m_trayIcon, &TrayIcon::show);
 }
 
 void TForm1::focusChanged(calculator::Field& field)
