@@ -69,10 +69,10 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
         place(new BevelPanel(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Raised, this), "Panel1",
               {8, 8, 217, 227});
 
-    auto* programIcon = place(new LinkPicture(panel1), "ProgramIcon", {8, 8, 73, 57});
-    programIcon->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/logo.png"), "png"));
-    programIcon->setCursor(Qt::ArrowCursor);
-    programIcon->setAccessibleName(QStringLiteral("Paradon"));
+    // The logo is decoded when the box first opens (showEvent), not while the program starts.
+    m_programIcon = place(new LinkPicture(panel1), "ProgramIcon", {8, 8, 73, 57});
+    m_programIcon->setCursor(Qt::ArrowCursor);
+    m_programIcon->setAccessibleName(QStringLiteral("Paradon"));
 
     wrappingLabel(QStringLiteral("Copyright © 2026 Paradon geliştiricileri. "
                                  "Tüm hakları saklıdır."),
@@ -115,6 +115,9 @@ void TAboutBox::Label4Click()
 
 void TAboutBox::showEvent(QShowEvent* event)
 {
+    if (m_programIcon->pixmap().isNull()) {
+        m_programIcon->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/logo.png"), "png"));
+    }
     // Centred on the screen every time it opens.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();

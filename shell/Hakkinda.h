@@ -4,6 +4,7 @@
 
 class DesktopServices;
 class FormLabel;
+class LinkPicture;
 class QPushButton;
 
 // The About box: the program's logo, name, version, rights notice and the way to reach and
@@ -21,4 +22,5 @@ protected:
 
 private:
     DesktopServices& m_services;
+    LinkPicture* m_programIcon = nullptr;
 };

@@ -15,7 +15,30 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window)
     // 612 x 411 outside at 301, 176: the client area inside a usual frame.
     move(301, 176);
     resize(604, 377);
+}
 
+void TForm2::showInFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::setVisible(bool visible)
+{
+    // Made before the window first shows, so that it is shown with it; not while the program
+    // starts, where a text box and its laid-out text would cost more than the window it opens.
+    if (visible) {
+        RichEdit1();
+    }
+    QWidget::setVisible(visible);
+}
+
+QPlainTextEdit* TForm2::RichEdit1()
+{
+    if (m_richEdit != nullptr) {
+        return m_richEdit;
+    }
     m_richEdit = new QPlainTextEdit(this);
     m_richEdit->setObjectName(QStringLiteral("RichEdit1"));
     m_richEdit->setAccessibleName(QStringLiteral("Açıklamalar"));
@@ -30,29 +53,15 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_richEdit);
-}
 
-void TForm2::showInFront()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void TForm2::showEvent(QShowEvent* event)
-{
-    // The text is laid out when it is first wanted, not while the program starts.
-    if (!m_loaded) {
-        m_loaded = true;
-        QFile help(QStringLiteral(":/paradon/help.txt"));
-        if (help.open(QIODevice::ReadOnly)) {
-            QString text = QString::fromUtf8(help.readAll());
-            // Every line ends with a line feed; the last one ends no paragraph.
-            if (text.endsWith(QLatin1Char('\n'))) {
-                text.chop(1);
-            }
-            m_richEdit->setPlainText(text);
+    QFile help(QStringLiteral(":/paradon/help.txt"));
+    if (help.open(QIODevice::ReadOnly)) {
+        QString text = QString::fromUtf8(help.readAll());
+        // Every line ends with a line feed; the last one ends no paragraph.
+        if (text.endsWith(QLatin1Char('\n'))) {
+            text.chop(1);
         }
+        m_richEdit->setPlainText(text);
     }
-    QWidget::showEvent(event);
+    return m_richEdit;
 }

@@ -14,12 +14,11 @@ public:
     // Shows the window at its last place and size and brings it to the front.
     void showInFront();
 
-    QPlainTextEdit* RichEdit1() const { return m_richEdit; }
+    // The text box; made, with its text, when the window is first shown or this is first asked.
+    QPlainTextEdit* RichEdit1();
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
-    QPlainTextEdit* m_richEdit;
-    bool m_loaded = false;
+    QPlainTextEdit* m_richEdit = nullptr;
 };

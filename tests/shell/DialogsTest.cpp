@@ -59,6 +59,11 @@ private slots:
                 QCOMPARE(label("ProductName")->text(), QStringLiteral("Paradon"));
                 QCOMPARE(label("Label1")->text(), QStringLiteral("Versiyon 1.0"));
                 QCOMPARE(label("Label6")->text(), QStringLiteral("Rev 0.0.2"));
+                // The logo is read when the box opens.
+                QCOMPARE(m_about->findChild<LinkPicture*>(QStringLiteral("ProgramIcon"))
+                             ->pixmap()
+                             .size(),
+                         QSize(126, 58));
                 auto* ok = m_about->findChild<QPushButton*>(QStringLiteral("OKButton"));
                 QCOMPARE(ok->text(), QStringLiteral("Tamam"));
                 QVERIFY(ok->isDefault());
@@ -133,7 +138,12 @@ private slots:
         QCOMPARE(m_help->windowTitle(), QStringLiteral("AÇIKLAMALAR"));
         QCOMPARE(m_help->pos(), QPoint(301, 176));
 
-        QPlainTextEdit* text = m_help->RichEdit1();
+        // The text box is made when the window first opens, and shown with it.
+        auto* text = m_help->findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
+        QVERIFY(text != nullptr);
+        QCOMPARE(m_help->RichEdit1(), text);
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->geometry(), m_help->rect());
         QVERIFY(text->isReadOnly());
         QCOMPARE(text->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(text->font().pixelSize(), 12);
