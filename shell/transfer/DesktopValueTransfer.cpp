@@ -18,21 +18,21 @@ QByteArrayList numberTargets()
             QByteArrayLiteral("text/plain"),  QByteArrayLiteral("text/plain;charset=utf-8")};
 }
 
-std::unique_ptr<KeystrokeSender> x11Keystrokes()
+std::unique_ptr<KeystrokeSender> x11Keystrokes(const X11DesktopWatcher& watcher)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr) {
         return std::make_unique<X11KeystrokeSender>(nullptr, nullptr);
     }
-    return std::make_unique<X11KeystrokeSender>(x11->display(), x11->connection());
+    return std::make_unique<X11KeystrokeSender>(x11->display(), x11->connection(),
+                                                watcher.activeWindowAtom());
 }
 
 } // namespace
 
 DesktopValueTransfer::DesktopValueTransfer(QObject* parent)
-    : QObject(parent), m_keys(x11Keystrokes()),
-      m_watcher(std::make_unique<X11DesktopWatcher>(numberTargets())),
-      m_transfer(std::make_unique<ClipboardTransfer>(*m_keys))
+    : QObject(parent), m_watcher(std::make_unique<X11DesktopWatcher>(numberTargets())),
+      m_keys(x11Keystrokes(*m_watcher)), m_transfer(std::make_unique<ClipboardTransfer>(*m_keys))
 {
     connect(m_watcher.get(), &X11DesktopWatcher::activeWindowChanged, m_transfer.get(),
             &ClipboardTransfer::noteActiveWindowChanged);

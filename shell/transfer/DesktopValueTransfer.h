@@ -27,7 +27,8 @@ signals:
     void messageForUser(const QString& text);
 
 private:
-    std::unique_ptr<KeystrokeSender> m_keys;
+    // The watcher first: the keystroke layer takes an atom that the watcher has asked for.
     std::unique_ptr<X11DesktopWatcher> m_watcher;
+    std::unique_ptr<KeystrokeSender> m_keys;
     std::unique_ptr<ClipboardTransfer> m_transfer;
 };

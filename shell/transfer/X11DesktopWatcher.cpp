@@ -26,12 +26,14 @@ QByteArray atomName(xcb_connection_t* connection, std::uint32_t atom)
     return name;
 }
 
-std::uint32_t internAtom(xcb_connection_t* connection, const QByteArray& name)
+xcb_intern_atom_cookie_t askForAtom(xcb_connection_t* connection, const QByteArray& name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
-        nullptr);
+    return xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData());
+}
+
+std::uint32_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     if (reply == nullptr) {
         return XCB_ATOM_NONE;
     }
@@ -52,17 +54,31 @@ X11DesktopWatcher::X11DesktopWatcher(const QByteArrayList& clipboardTargets, QOb
     }
     xcb_connection_t* connection = x11->connection();
     m_connection = connection;
-    m_activeWindowAtom = internAtom(connection, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
-    m_clipboardAtom = internAtom(connection, QByteArrayLiteral("CLIPBOARD"));
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+
+    // All requests go out before the first reply is awaited: one round trip to the server
+    // instead of one for each atom, while the program starts.
+    const xcb_intern_atom_cookie_t activeWindow =
+        askForAtom(connection, QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
+    const xcb_intern_atom_cookie_t clipboard =
+        askForAtom(connection, QByteArrayLiteral("CLIPBOARD"));
+    std::vector<xcb_intern_atom_cookie_t> targets;
     for (const QByteArray& target : clipboardTargets) {
-        m_targets.push_back(internAtom(connection, target));
+        targets.push_back(askForAtom(connection, target));
+    }
+    const xcb_get_window_attributes_cookie_t rootAttributes =
+        xcb_get_window_attributes(connection, m_root);
+
+    m_activeWindowAtom = atomOf(connection, activeWindow);
+    m_clipboardAtom = atomOf(connection, clipboard);
+    for (const xcb_intern_atom_cookie_t& target : targets) {
+        m_targets.push_back(atomOf(connection, target));
     }
 
     // PropertyNotify on the root window comes only to clients that select it; add it to the
     // mask that Qt's own connection already holds there instead of replacing that mask.
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, m_root), nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, rootAttributes, nullptr);
     if (attributes != nullptr) {
         const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
         std::free(attributes);

@@ -19,6 +19,8 @@ public:
 
     // Whether the application runs on X11 and the watcher sees its events.
     bool isActive() const;
+    // The _NET_ACTIVE_WINDOW atom; 0 when inactive.
+    std::uint32_t activeWindowAtom() const { return m_activeWindowAtom; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

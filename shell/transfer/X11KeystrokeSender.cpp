@@ -26,29 +26,38 @@ constexpr long sourcePager = 2;
 
 } // namespace
 
-X11KeystrokeSender::X11KeystrokeSender(void* display, void* connection) : m_display(display)
+X11KeystrokeSender::X11KeystrokeSender(void* display, void* connection,
+                                       std::uint32_t activeWindowAtom)
+    : m_display(display)
 {
     Display* dpy = asDisplay(m_display);
     if (dpy == nullptr || connection == nullptr) {
         m_display = nullptr;
         return;
     }
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    m_hasXTest = XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor) != 0;
     // Every resource id a connection makes carries the connection's base bits outside the mask;
     // the server uses one mask for all clients, so those bits name the client.
     const xcb_setup_t* setup = xcb_get_setup(static_cast<xcb_connection_t*>(connection));
     m_resourceBase = setup->resource_id_base;
     m_resourceMask = setup->resource_id_mask;
-    m_activeWindowAtom = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    m_activeWindowAtom =
+        activeWindowAtom != 0 ? activeWindowAtom : XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
 }
 
 bool X11KeystrokeSender::isAvailable() const
 {
-    return m_display != nullptr && m_hasXTest;
+    if (m_display == nullptr) {
+        return false;
+    }
+    if (!m_hasXTest) {
+        int eventBase = 0;
+        int errorBase = 0;
+        int major = 0;
+        int minor = 0;
+        m_hasXTest =
+            XTestQueryExtension(asDisplay(m_display), &eventBase, &errorBase, &major, &minor) != 0;
+    }
+    return *m_hasXTest;
 }
 
 KeystrokeSender::WindowId X11KeystrokeSender::activeWindow() const
