@@ -13,6 +13,12 @@ FormLabel::FormLabel(const QString& text, QWidget* parent) : QLabel(text, parent
 
 void FormLabel::paintEvent(QPaintEvent* event)
 {
+    // An empty label (the breakdown at start) draws no text, and asking about its font would
+    // load a font that nothing shows yet.
+    if (text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
     if (!m_overstrike) {
         m_overstrike = appearance::needsOverstrike(font());
     }
