@@ -158,7 +158,12 @@ void TForm1::createControls()
               QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"));
     Label7->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label7->setWordWrap(true);
-    Label7->setFont(appearance::tahomaFont(9, false));
+    QFont hintFont = appearance::tahomaFont(9, false);
+    // A fixed text that Tahoma (or its stand-in) covers: without merging, the first paint does
+    // not look up Tahoma's fallback fonts, a sort of every installed font that costs about a
+    // millisecond at start, for characters that never come.
+    hintFont.setStyleStrategy(QFont::NoFontMerging);
+    Label7->setFont(hintFont);
 
     GroupBox3 = place(line(this), "GroupBox3", {148, 35, 1, 96}, QString());
     GroupBox1 = place(line(this), "GroupBox1", {0, 228, 297, 29}, QString());

@@ -163,6 +163,17 @@ private slots:
         QCOMPARE(shot.pixelColor(30, 42), QColor(128, 0, 0));
     }
 
+    void theF2HintNeedsNoFallbackFont()
+    {
+        // The hint is drawn without font merging: a character its font lacks would show as a box.
+        auto* label7 = m_form->findChild<QLabel*>(QStringLiteral("Label7"));
+        const QFontMetrics metrics(label7->font());
+        for (const char32_t character : label7->text().toUcs4()) {
+            QVERIFY2(metrics.inFontUcs4(character),
+                     qPrintable(QStringLiteral("U+%1").arg(character, 4, 16)));
+        }
+    }
+
     void memoFields()
     {
         const QList<MemoField*> fields = m_form->findChildren<MemoField*>();
