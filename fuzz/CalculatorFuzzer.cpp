@@ -49,7 +49,8 @@ std::size_t nextDigit(Bytes& in)
     return b >= '0' && b <= '9' ? b - '0' : b % 10;
 }
 
-// One character from its UTF-8 bytes; a stray byte types its Latin-1 character.
+// One character from its UTF-8 bytes; a stray byte types its Latin-1 character. What a
+// desktop hands over is a character: a surrogate half or a value beyond Unicode is U+FFFD.
 char32_t nextCharacter(Bytes& in)
 {
     const std::uint8_t b = in.next();
@@ -61,18 +62,39 @@ char32_t nextCharacter(Bytes& in)
     for (int k = 0; k < extra && !in.empty() && (in.data[in.at] & 0xC0) == 0x80; ++k) {
         c = (c << 6) | (in.next() & 0x3F);
     }
-    return c % 0x110000;
+    return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? U'\uFFFD' : c;
 }
 
+void appendUtf8(std::string& text, char32_t c)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A text up to "|" or `longest` characters. The desktop hands its clipboard and its edits over
+// as UTF-8 made from its own strings, so the text is valid UTF-8 whatever the bytes are.
 std::string nextText(Bytes& in, std::size_t longest)
 {
     std::string text;
-    while (!in.empty() && text.size() < longest) {
-        const char c = static_cast<char>(in.next());
-        if (c == '|') {
+    for (std::size_t n = 0; n < longest && !in.empty(); ++n) {
+        if (in.data[in.at] == '|') {
+            ++in.at;
             break;
         }
-        text += c;
+        appendUtf8(text, nextCharacter(in));
     }
     return text;
 }
@@ -90,6 +112,34 @@ std::size_t byteOffset(const std::string& text, std::size_t characters)
     return offset;
 }
 
+// Lead bytes followed by the right number of continuation bytes.
+bool isUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        if (b >= 0xC2 && b < 0xE0) {
+            extra = 1;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            extra = 2;
+        } else if (b >= 0xF0 && b < 0xF5) {
+            extra = 3;
+        } else if (b >= 0x80) {
+            return false;
+        }
+        if (i + extra >= text.size() && extra > 0) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += 1 + extra;
+    }
+    return true;
+}
+
 bool isMemoOrNull(Calculator& calc, const Field* field)
 {
     const auto& memos = calc.memoFields();
@@ -102,6 +152,9 @@ void checkState(Calculator& calc, const CheckingDesktop& desktop)
         const std::string& text = field->textRef();
         if (field->caretPosition() > numbertext::characterCount(text)) {
             fail(field->name() + ": the caret is beyond the text " + quoted(text));
+        }
+        if (!isUtf8(text)) {
+            fail(field->name() + " holds a text that is not UTF-8: " + quoted(text));
         }
         if (field->isMemo() && numbertext::characterCount(text) > kLongestText) {
             fail(field->name() + " grew to " + quoted(text));
@@ -117,7 +170,10 @@ void checkState(Calculator& calc, const CheckingDesktop& desktop)
             "the desktop's timer differs from the calculator's");
     require(calc.hesaplaColor() == desktop.color(),
             "the desktop's button colour differs from the calculator's");
-    require(calc.bilgi().size() <= 2 * kLongestText, "the breakdown label grew");
+    if (!isUtf8(calc.bilgi()) || numbertext::characterCount(calc.bilgi()) > kLongestText + 32) {
+        fail("the breakdown label grew to " + quoted(calc.bilgi()) + " for txtyenitl " +
+             quoted(calc.txtyenitl.textRef()));
+    }
 }
 
 // After an Enter in the old-lira or the new-lira field that reported nothing: the other of the
@@ -137,10 +193,13 @@ void checkLiraCascade(Calculator& calc, Field& entered)
     try {
         const long double source = numbertext::amountValue(entered.textRef());
         const long double exact = fromOld ? source / Calculator::kM : source * Calculator::kM;
-        const long double shown = numbertext::amountValue(target.textRef());
-        // Half a unit of the last decimal, the 18 digits of the text and the double it reads as.
+        // Read in extended precision: M times a large new-lira amount is beyond the double
+        // range, which the field shows and only a later calculation refuses.
+        const long double shown =
+            numbertext::StrToFloat(numbertext::StringReplace(target.textRef(), ".", ""));
+        // Half a unit of the last decimal and the 18 digits of the text.
         const long double tolerance =
-            0.5L * std::pow(10.0L, -digits) * (1 + 1e-12L) + std::fabs(exact) * 3e-16L;
+            0.5L * std::pow(10.0L, -digits) * (1 + 1e-12L) + std::fabs(exact) * 1e-17L;
         if (!(std::fabs(shown - exact) <= tolerance)) {
             fail("Enter in " + entered.name() + " " + quoted(entered.textRef()) + " left " +
                  target.name() + " " + quoted(target.textRef()));
