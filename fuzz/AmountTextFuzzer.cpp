@@ -47,8 +47,8 @@ void checkAmountValue(const std::string& text)
     } catch (const numbertext::EConvertError& error) {
         const std::string expected = "'" + numbertext::StringReplace(text, ".", "") +
                                      "' is not a valid floating point value";
-        if (error.what() != shownMessage(expected)) {
-            fail("wrong refusal message " + quoted(error.what()) + " for " + quoted(text));
+        if (error.message() != expected) {
+            fail("wrong refusal message " + quoted(error.message()) + " for " + quoted(text));
         }
     } catch (const numbertext::EOverflow&) {
         // A value beyond the double range.

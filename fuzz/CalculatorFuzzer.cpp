@@ -258,9 +258,6 @@ char runAction(Calculator& calc, CheckingDesktop& desktop, Bytes& in)
         break;
     case 'p': {
         const std::string text = nextText(in, kLongestPaste);
-        if (text.find('\0') != std::string::npos) {
-            desktop.allowCutMessages();
-        }
         if (focused != nullptr) {
             calc.paste(*focused, text);
         }
@@ -278,9 +275,6 @@ char runAction(Calculator& calc, CheckingDesktop& desktop, Bytes& in)
     }
     case 'd': {
         const std::string text = nextText(in, 8);
-        if (text.find('\0') != std::string::npos) {
-            desktop.allowCutMessages();
-        }
         calc.edit(calc.txtbasamaksayisi, text, numbertext::characterCount(text));
         break;
     }

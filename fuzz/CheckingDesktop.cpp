@@ -46,8 +46,7 @@ void CheckingDesktop::calculateButtonColorChanged(calculator::ButtonColor color)
 
 void CheckingDesktop::reportError(const std::string& message)
 {
-    const bool cut = m_cutMessages && !message.empty() && message.front() == '\'';
-    if (!cut && !isKnownReport(message)) {
+    if (!isKnownReport(message)) {
         fail("an error report of an unknown shape: " + quoted(message));
     }
     ++m_errors;

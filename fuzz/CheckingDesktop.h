@@ -19,13 +19,9 @@ public:
     calculator::ButtonColor color() const { return m_color; }
     // Error reports so far.
     std::size_t errors() const { return m_errors; }
-    // A text with a NUL byte reached a field: a conversion error's message is cut there from
-    // now on, as what() is a C string, so its report may end anywhere after the quote.
-    void allowCutMessages() { m_cutMessages = true; }
 
 private:
     bool m_timerEnabled = false;
     calculator::ButtonColor m_color = calculator::ButtonColor::Default;
     std::size_t m_errors = 0;
-    bool m_cutMessages = false;
 };

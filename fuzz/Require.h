@@ -36,10 +36,3 @@ inline std::string quoted(const std::string& text)
     }
     return out + "\"";
 }
-
-// What an error's what() can show of a message: all of it up to a NUL byte, as what() is a C
-// string. A refused text with a NUL in it gives a message cut there.
-inline std::string shownMessage(const std::string& message)
-{
-    return message.substr(0, message.find('\0'));
-}

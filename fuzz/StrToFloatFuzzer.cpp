@@ -116,8 +116,8 @@ std::optional<long double> readFloat(const std::string& text)
     try {
         return numbertext::StrToFloat(text);
     } catch (const numbertext::EConvertError& error) {
-        if (error.what() != shownMessage("'" + text + "' is not a valid floating point value")) {
-            fail("wrong refusal message " + quoted(error.what()) + " for " + quoted(text));
+        if (error.message() != "'" + text + "' is not a valid floating point value") {
+            fail("wrong refusal message " + quoted(error.message()) + " for " + quoted(text));
         }
         return std::nullopt;
     }

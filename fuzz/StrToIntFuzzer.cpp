@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (expected) {
             fail("StrToInt refuses " + quoted(text));
         }
-        if (error.what() != shownMessage("'" + text + "' is not a valid integer value")) {
-            fail("wrong refusal message " + quoted(error.what()) + " for " + quoted(text));
+        if (error.message() != "'" + text + "' is not a valid integer value") {
+            fail("wrong refusal message " + quoted(error.message()) + " for " + quoted(text));
         }
     }
     return 0;

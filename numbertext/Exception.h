@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -8,8 +9,16 @@ namespace numbertext {
 // The ordinary error family: every error that a handler may swallow or report derives from it.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string message() const { return what(); }
+    explicit Exception(const std::string& message)
+        : std::runtime_error(message), m_message(std::make_shared<const std::string>(message))
+    {
+    }
+    // The whole message; what() stops at a NUL byte that a pasted text may carry.
+    const std::string& message() const { return *m_message; }
+
+private:
+    // Shared, so that copying an exception cannot throw.
+    std::shared_ptr<const std::string> m_message;
 };
 
 // A text that does not read as a number.

@@ -165,6 +165,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"1,2,3", "'1,2,3' is not a valid floating point value"},
                       RefusedCase{"1.2,3,4", "'12,3,4' is not a valid floating point value"}));
 
+TEST(ReadingAValue, TheMessageKeepsAPastedNulAndWhatFollows)
+{
+    const std::string pasted("5\0x", 3);
+    try {
+        amountValue(pasted);
+        FAIL() << "no error";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.message(), "'" + pasted + "' is not a valid floating point value");
+    }
+}
+
 TEST(ReadingAValue, BeyondTheDoubleRangeIsAnOverflow)
 {
     EXPECT_THROW(amountValue("1E400"), numbertext::EOverflow);
