@@ -10,9 +10,9 @@ namespace calculator {
 using numbertext::basamakla;
 using numbertext::characterCount;
 using numbertext::characterOffset;
-using numbertext::encodeCharacter;
 using numbertext::checkedDivide;
 using numbertext::checkedMultiply;
+using numbertext::encodeCharacter;
 using numbertext::FloatFormat;
 using numbertext::FloatToStrF;
 
@@ -79,21 +79,40 @@ std::string carryIntoLira(const std::string& lira)
     }
 }
 
+// The user's edit that puts `inserted` in place of the selection (at the caret when nothing is
+// selected), cut to what the typed length limit leaves room for. When none of it fits, the
+// field stays as it is.
+void replaceSelection(Field& field, std::string_view inserted)
+{
+    const std::string text = field.text();
+    const std::size_t start = field.selectionStart();
+    const std::size_t from = characterOffset(text, start);
+    std::string result =
+        text.substr(0, from) + text.substr(characterOffset(text, field.selectionEnd()));
+    const std::size_t length = characterCount(result);
+    const std::size_t room = length < field.maxLength() ? field.maxLength() - length : 0;
+    const std::string_view kept = inserted.substr(0, characterOffset(inserted, room));
+    if (kept.empty()) {
+        return;
+    }
+    result.insert(from, kept);
+    field.userEdit(result, start + characterCount(kept));
+}
+
 } // namespace
 
 Calculator::Calculator(Desktop& desktop)
     : txteskitl("txteskitl", kAmountLength, true),
       txteskidolar("txteskidolar", kAmountLength, true),
-      txteskieuro("txteskieuro", kAmountLength, true),
-      txtyenitl("txtyenitl", kAmountLength, true),
+      txteskieuro("txteskieuro", kAmountLength, true), txtyenitl("txtyenitl", kAmountLength, true),
       txteskidolarkur("txteskidolarkur", kOldRateLength, true),
       txtyenidolarkur("txtyenidolarkur", kAmountLength, true),
       txteskieurokur("txteskieurokur", kOldRateLength, true),
       txtyenieurokur("txtyenieurokur", kAmountLength, true),
       txtbasamaksayisi("txtbasamaksayisi", 1, false),
-      m_desktop(desktop),
-      m_memos{&txteskieurokur, &txteskidolarkur, &txtyenieurokur, &txtyenidolarkur,
-              &txteskitl,      &txteskidolar,    &txteskieuro,     &txtyenitl}
+      m_desktop(desktop), m_memos{&txteskieurokur,  &txteskidolarkur, &txtyenieurokur,
+                                  &txtyenidolarkur, &txteskitl,       &txteskidolar,
+                                  &txteskieuro,     &txtyenitl}
 {
     // The texts of the window's layout, before any handler is bound.
     for (Field* field : m_memos) {
@@ -125,9 +144,8 @@ void Calculator::formCreate()
 
 std::array<Field*, 9> Calculator::allFields()
 {
-    return {&txteskitl,       &txteskidolar,   &txteskieuro,
-            &txtyenitl,       &txteskidolarkur, &txtyenidolarkur,
-            &txteskieurokur,  &txtyenieurokur,  &txtbasamaksayisi};
+    return {&txteskitl,       &txteskidolar,   &txteskieuro,    &txtyenitl,       &txteskidolarkur,
+            &txtyenidolarkur, &txteskieurokur, &txtyenieurokur, &txtbasamaksayisi};
 }
 
 Field* Calculator::fieldNamed(const std::string& name)
@@ -201,22 +219,24 @@ void Calculator::typeCharacter(Field& field, char32_t character)
         if (!keyPress(field, key)) {
             return;
         }
-        const std::string text = field.text();
-        const std::size_t caret = field.caretPosition();
         if (key == U'\b') {
-            if (caret > 0) {
-                const std::size_t from = characterOffset(text, caret - 1);
-                const std::size_t to = characterOffset(text, caret);
-                field.userEdit(text.substr(0, from) + text.substr(to), caret - 1);
+            const std::string text = field.text();
+            std::size_t from = field.selectionStart();
+            const std::size_t to = field.selectionEnd();
+            if (from == to && from > 0) {
+                --from;
+            }
+            if (from < to) {
+                field.userEdit(text.substr(0, characterOffset(text, from)) +
+                                   text.substr(characterOffset(text, to)),
+                               from);
             }
             return;
         }
         // Enter and other control characters insert nothing.
-        if (key < U' ' || characterCount(text) >= field.maxLength()) {
-            return;
+        if (key >= U' ') {
+            replaceSelection(field, encodeCharacter(key));
         }
-        const std::size_t at = characterOffset(text, caret);
-        field.userEdit(text.substr(0, at) + encodeCharacter(key) + text.substr(at), caret + 1);
     });
 }
 
@@ -227,19 +247,7 @@ void Calculator::edit(Field& field, const std::string& text, std::size_t caret)
 
 void Calculator::paste(Field& field, const std::string& text)
 {
-    runEvent([&field, &text] {
-        const std::string current = field.text();
-        const std::size_t length = characterCount(current);
-        const std::size_t room = length < field.maxLength() ? field.maxLength() - length : 0;
-        const std::string inserted = text.substr(0, characterOffset(text, room));
-        if (inserted.empty()) {
-            return;
-        }
-        const std::size_t caret = field.caretPosition();
-        const std::size_t at = characterOffset(current, caret);
-        field.userEdit(current.substr(0, at) + inserted + current.substr(at),
-                       caret + characterCount(inserted));
-    });
+    runEvent([&field, &text] { replaceSelection(field, text); });
 }
 
 void Calculator::hesaplaClick()
@@ -265,7 +273,7 @@ void Calculator::Timer1Timer()
 {
     runEvent([this] {
         setHesaplaColor(m_hesaplaColor == ButtonColor::Default ? ButtonColor::Red
-                                                                : ButtonColor::Default);
+                                                               : ButtonColor::Default);
     });
 }
 

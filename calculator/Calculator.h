@@ -53,12 +53,14 @@ public:
     // The key filter of the memo fields; sets `key` to 0 to discard it. Returns whether it passes.
     bool keyPress(Field& field, char32_t& key);
     // A key that types `character` (backspace is U+0008, Enter is U+000D): key-down, the key
-    // filter, then insertion at the caret within the typed length limit.
+    // filter, then the character replaces the selection, or goes in at the caret, within the
+    // typed length limit.
     void typeCharacter(Field& field, char32_t character);
     // The user's own edit (delete, cut, a typed character over a selection): the new text and
     // caret; the change handler runs when the text differs.
     void edit(Field& field, const std::string& text, std::size_t caret);
-    // The field's paste command: `text` inserted at the caret, cut to the typed length limit.
+    // The field's paste command: `text` replaces the selection, or goes in at the caret, cut
+    // to the typed length limit.
     void paste(Field& field, const std::string& text);
     // The calculate button "H&ESAPLA".
     void hesaplaClick();

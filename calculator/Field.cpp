@@ -32,8 +32,7 @@ public:
 
 Field::Field(std::string name, std::size_t maxLength, bool memo)
     : m_name(std::move(name)), m_maxLength(maxLength), m_memo(memo)
-{
-}
+{}
 
 void Field::setText(const std::string& text)
 {
@@ -43,6 +42,7 @@ void Field::setText(const std::string& text)
     m_text = text;
     // A control whose text is replaced puts its caret at the start.
     m_caret = 0;
+    m_anchor = 0;
     if (m_onChange) {
         NestingGuard guard;
         m_onChange(*this);
@@ -73,11 +73,20 @@ void Field::clearLines()
 {
     m_text.clear();
     m_caret = 0;
+    m_anchor = 0;
 }
 
 void Field::setCaretPosition(std::size_t position)
 {
     m_caret = std::min(position, numbertext::characterCount(m_text));
+    m_anchor = m_caret;
+}
+
+void Field::setSelection(std::size_t anchor, std::size_t caret)
+{
+    const std::size_t length = numbertext::characterCount(m_text);
+    m_anchor = std::min(anchor, length);
+    m_caret = std::min(caret, length);
 }
 
 void Field::userEdit(const std::string& text, std::size_t caret)

@@ -2,6 +2,7 @@
 
 #include "numbertext/AmountText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -34,7 +35,13 @@ public:
     void clearLines();
 
     std::size_t caretPosition() const { return m_caret; }
+    // Puts the caret at a position and selects nothing.
     void setCaretPosition(std::size_t position) override;
+    // Selects from `anchor` to `caret` (either may come first); the caret ends at `caret`.
+    void setSelection(std::size_t anchor, std::size_t caret);
+    // The selected characters [selectionStart, selectionEnd); empty when they are equal.
+    std::size_t selectionStart() const { return std::min(m_anchor, m_caret); }
+    std::size_t selectionEnd() const { return std::max(m_anchor, m_caret); }
 
     // An edit by the user (typing, deleting, pasting): the text and the caret as the edit left
     // them, then the change handler when the text differs.
@@ -48,6 +55,7 @@ private:
     bool m_memo;
     std::string m_text;
     std::size_t m_caret = 0;
+    std::size_t m_anchor = 0;
     Handler m_onChange;
 };
 

@@ -61,7 +61,16 @@ void MemoField::syncCaret()
     if (!showsField()) {
         showField();
     }
-    m_field.setCaretPosition(toCharacters(text(), cursorPosition()));
+    const QString shown = text();
+    const int caret = cursorPosition();
+    if (hasSelectedText()) {
+        // The anchor is the end of the selection that the caret is not at.
+        const int start = selectionStart();
+        const int anchor = caret == start ? selectionEnd() : start;
+        m_field.setSelection(toCharacters(shown, anchor), toCharacters(shown, caret));
+    } else {
+        m_field.setCaretPosition(toCharacters(shown, caret));
+    }
     m_knownCaret = m_field.caretPosition();
 }
 
@@ -75,56 +84,8 @@ void MemoField::pasteFrom(QClipboard::Mode mode)
 {
     const QString clip = textpositions::toFieldLineBreaks(QGuiApplication::clipboard()->text(mode));
     syncCaret();
-    if (!hasSelectedText()) {
-        m_calculator.paste(m_field, toUtf8(clip));
-        m_afterEvent();
-        return;
-    }
-    // Over a selection the paste is one edit, as on the original desktop: the selection is
-    // replaced by as much of the clipboard as the typed length limit leaves room for.
-    const int start = selectionStart();
-    QString result = text();
-    result.remove(start, selectedText().size());
-    const std::size_t length = toCharacters(result, static_cast<int>(result.size()));
-    const std::size_t room = length < m_field.maxLength() ? m_field.maxLength() - length : 0;
-    const QString inserted = clip.left(toUtf16(clip, room));
-    if (inserted.isEmpty()) {
-        return;
-    }
-    result.insert(start, inserted);
-    m_calculator.edit(m_field, toUtf8(result),
-                      toCharacters(result, start + static_cast<int>(inserted.size())));
+    m_calculator.paste(m_field, toUtf8(clip));
     m_afterEvent();
-}
-
-void MemoField::typeCharacter(char32_t character, int virtualKey)
-{
-    if (!hasSelectedText()) {
-        m_calculator.typeCharacter(m_field, character);
-        return;
-    }
-    // Typing over a selection: the key goes down, the key filter decides, and a passing
-    // character replaces the selection within the typed length limit.
-    const QString before = text();
-    const int start = selectionStart();
-    const int length = static_cast<int>(selectedText().size());
-    m_calculator.keyDown(m_field, virtualKey);
-    char32_t key = character;
-    if (!m_calculator.keyPress(m_field, key) || key == 0 || !showsField() || text() != before) {
-        return;
-    }
-    QString after = before;
-    after.remove(start, length);
-    int caret = start;
-    if (key != U'\b') {
-        const QString inserted = QString::fromUcs4(&key, 1);
-        if (toCharacters(after, static_cast<int>(after.size())) + 1 > m_field.maxLength()) {
-            return;
-        }
-        after.insert(start, inserted);
-        caret += static_cast<int>(inserted.size());
-    }
-    m_calculator.edit(m_field, toUtf8(after), toCharacters(after, caret));
 }
 
 void MemoField::keyPressEvent(QKeyEvent* event)
@@ -143,7 +104,7 @@ void MemoField::keyPressEvent(QKeyEvent* event)
     // Delete types no character on the original desktop; the text box deletes by itself.
     if (!typed.isEmpty() && !commandKey && typed.at(0) != QChar(0x7f)) {
         for (const char32_t character : typed.toUcs4()) {
-            typeCharacter(character, virtualKey);
+            m_calculator.typeCharacter(m_field, character);
             m_afterEvent();
             syncCaret();
         }

@@ -38,9 +38,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void typeCharacter(char32_t character, int virtualKey);
     void forwardEdit(const QString& text);
-    // Hands the caret that the user moved in the widget to the field.
+    // Hands the caret and the selection that the user made in the widget to the field.
     void syncCaret();
     bool showsField() const;
 

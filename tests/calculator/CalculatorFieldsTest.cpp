@@ -32,9 +32,9 @@ TEST(StartState, TheFieldsHaveTheirTypedLengthLimits)
     RecordingDesktop desktop;
     Calculator calc(desktop);
     const std::pair<Field*, std::size_t> limits[] = {
-        {&calc.txteskitl, 19},       {&calc.txteskidolar, 19},    {&calc.txteskieuro, 19},
-        {&calc.txtyenitl, 19},       {&calc.txteskidolarkur, 15}, {&calc.txtyenidolarkur, 19},
-        {&calc.txteskieurokur, 15},  {&calc.txtyenieurokur, 19},  {&calc.txtbasamaksayisi, 1}};
+        {&calc.txteskitl, 19},      {&calc.txteskidolar, 19},    {&calc.txteskieuro, 19},
+        {&calc.txtyenitl, 19},      {&calc.txteskidolarkur, 15}, {&calc.txtyenidolarkur, 19},
+        {&calc.txteskieurokur, 15}, {&calc.txtyenieurokur, 19},  {&calc.txtbasamaksayisi, 1}};
     for (const auto& [field, limit] : limits) {
         EXPECT_EQ(field->maxLength(), limit) << field->name();
     }
@@ -59,8 +59,7 @@ TEST_P(Typing, RegroupsAfterEveryKeyWithTheCaretAtTheEnd)
     for (std::size_t i = 0; i < keys.size(); ++i) {
         calc.typeCharacter(calc.txteskitl, keys[i]);
         EXPECT_EQ(calc.txteskitl.text(), c.texts[i]) << "after key " << i;
-        EXPECT_EQ(calc.txteskitl.caretPosition(),
-                  numbertext::characterCount(calc.txteskitl.text()))
+        EXPECT_EQ(calc.txteskitl.caretPosition(), numbertext::characterCount(calc.txteskitl.text()))
             << "after key " << i;
     }
     EXPECT_TRUE(desktop.errors.empty());
@@ -70,17 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, Typing,
     ::testing::Values(
         TypingCase{"Grouping", "1234", {"1", "12", "123", "1.234"}},
-        TypingCase{"Zeros", "00", {"0", "0"}},
-        TypingCase{"LeadingZero", "05", {"0", "5"}},
+        TypingCase{"Zeros", "00", {"0", "0"}}, TypingCase{"LeadingZero", "05", {"0", "5"}},
         TypingCase{"ZeroComma", "0,", {"0", "0,"}},
         TypingCase{"DotVanishesWithoutComma", "1.234.", {"1", "1", "12", "123", "1.234", "1.234"}},
-        TypingCase{"AfterACommaEverythingStays", "12,3.4",
-                   {"1", "12", "12,", "12,3", "12,3.", "12,3.4"}},
+        TypingCase{
+            "AfterACommaEverythingStays", "12,3.4", {"1", "12", "12,", "12,3", "12,3.", "12,3.4"}},
         TypingCase{"FilteredCharacters", "1a -+E2", {"1", "1", "1", "1", "1", "1", "12"}},
-        TypingCase{"ThreeQuartersBlocksRegrouping", "123\u00BE4",
+        TypingCase{"ThreeQuartersBlocksRegrouping",
+                   "123\u00BE4",
                    {"1", "12", "123", "123\u00BE", "123\u00BE4"}},
         TypingCase{"BackspaceRegroups", "1234\b\b", {"1", "12", "123", "1.234", "123", "12"}},
-        TypingCase{"StopsAtFifteenDigits", "12345678901234567",
+        TypingCase{"StopsAtFifteenDigits",
+                   "12345678901234567",
                    {"1", "12", "123", "1.234", "12.345", "123.456", "1.234.567", "12.345.678",
                     "123.456.789", "1.234.567.890", "12.345.678.901", "123.456.789.012",
                     "1.234.567.890.123", "12.345.678.901.234", "123.456.789.012.345",
@@ -128,6 +128,34 @@ TEST_F(CalculatorTest, APasteIsCutToTheTypedLengthLimitAndGoesThroughTheRules)
     calc.paste(calc.txtyenitl, "1.234,56 TL");
     EXPECT_EQ(calc.txtyenitl.text(), "1.234,56");
     EXPECT_EQ(calc.bilgi(), "1.234 YTL,56 YKr");
+}
+
+TEST_F(CalculatorTest, TypingOrPastingReplacesTheSelectionWithinTheLengthLimit)
+{
+    type(calc.txteskitl, "123456789012345");
+    ASSERT_EQ(calc.txteskitl.text(), "123.456.789.012.345");
+    calc.txteskitl.setSelection(0, 4); // "123."
+    calc.typeCharacter(calc.txteskitl, U'9');
+    EXPECT_EQ(calc.txteskitl.text(), "9.456.789.012.345");
+
+    calc.txteskitl.setSelection(17, 15); // "45", selected backwards from the end
+    calc.paste(calc.txteskitl, "6789");
+    // Two characters gone, room for four again: all of "6789" fits ("9.456.789.012.36789").
+    EXPECT_EQ(calc.txteskitl.text(), "945.678.901.236.789");
+
+    calc.txteskitl.setSelection(0, 19);
+    calc.typeCharacter(calc.txteskitl, U'\b');
+    EXPECT_EQ(calc.txteskitl.text(), "");
+    EXPECT_TRUE(desktop.errors.empty());
+}
+
+TEST_F(CalculatorTest, ACharacterTheKeyFilterDropsLeavesTheSelection)
+{
+    type(calc.txteskitl, "1234");
+    calc.txteskitl.setSelection(0, 5);
+    calc.typeCharacter(calc.txteskitl, U'x');
+    EXPECT_EQ(calc.txteskitl.text(), "1.234");
+    EXPECT_EQ(calc.txteskitl.selectionEnd(), 5u);
 }
 
 TEST_F(CalculatorTest, ResultsWrittenIntoAFieldLoseTheirCurrencySuffix)
