@@ -94,10 +94,10 @@ private:
 
     // Results, each written in the currency form into its target; the operands are read in
     // the order given, each with basamaksizyap.
-    void writeQuotient(Field& target, Field& source);                    // source / M, N digits
-    void writeProduct(Field& target, Field& source);                     // source x M, 0 digits
-    void writeDivided(Field& target, Field& dividend, Field& divisor);   // N digits
-    void writeMultiplied(Field& target, Field& a, Field& b);             // 0 digits
+    void writeQuotient(Field& target, Field& source);                  // source / M, N digits
+    void writeProduct(Field& target, Field& source);                   // source x M, 0 digits
+    void writeDivided(Field& target, Field& dividend, Field& divisor); // N digits
+    void writeMultiplied(Field& target, Field& a, Field& b);           // 0 digits
     void write(Field& target, long double value, int digits);
 
     void startReminder();

@@ -11,8 +11,7 @@ class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message)
         : std::runtime_error(message), m_message(std::make_shared<const std::string>(message))
-    {
-    }
+    {}
     // The whole message; what() stops at a NUL byte that a pasted text may carry.
     const std::string& message() const { return *m_message; }
 

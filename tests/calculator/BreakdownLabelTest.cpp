@@ -21,27 +21,19 @@ TEST_P(BreakdownLabel, SpellsTheNewLiraOutInLiraAndKurus)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BreakdownLabel,
-    ::testing::Values(LabelCase{"1.234,57", "1.234 YTL,57 YKr"},
-                      LabelCase{"1.235", "1.235 YTL"},
-                      LabelCase{"2.500.000", "2.500.000 YTL"},
-                      LabelCase{"0", ""},
-                      LabelCase{"", ""},
-                      LabelCase{"0,00", "0 YTL,00 YKr"},
-                      LabelCase{"0,50", "0 YTL,50 YKr"},
-                      LabelCase{"12,05", "12 YTL,05 YKr"},
-                      LabelCase{"12,347", "12 YTL,35 YKr"},
-                      LabelCase{"12,345", "12 YTL,35 YKr"},
-                      LabelCase{"12,3449", "12 YTL,34 YKr"},
-                      LabelCase{"12,054", "12 YTL,5 YKr"},
+    ::testing::Values(LabelCase{"1.234,57", "1.234 YTL,57 YKr"}, LabelCase{"1.235", "1.235 YTL"},
+                      LabelCase{"2.500.000", "2.500.000 YTL"}, LabelCase{"0", ""},
+                      LabelCase{"", ""}, LabelCase{"0,00", "0 YTL,00 YKr"},
+                      LabelCase{"0,50", "0 YTL,50 YKr"}, LabelCase{"12,05", "12 YTL,05 YKr"},
+                      LabelCase{"12,347", "12 YTL,35 YKr"}, LabelCase{"12,345", "12 YTL,35 YKr"},
+                      LabelCase{"12,3449", "12 YTL,34 YKr"}, LabelCase{"12,054", "12 YTL,5 YKr"},
                       // One digit after the comma is tenths; no digit is no kuruş.
-                      LabelCase{"12,5", "12 YTL,50 YKr"},
-                      LabelCase{"12,", "12 YTL,00 YKr"},
+                      LabelCase{"12,5", "12 YTL,50 YKr"}, LabelCase{"12,", "12 YTL,00 YKr"},
                       // Kuruş that round to a whole lira carry into the lira part.
                       LabelCase{"12,999", "13 YTL,00 YKr"},
                       LabelCase{"1.999,996", "2.000 YTL,00 YKr"},
                       LabelCase{"999.999,9951", "1.000.000 YTL,00 YKr"},
-                      LabelCase{"12,994", "12 YTL,99 YKr"},
-                      LabelCase{"1E24", "1E24 YTL"},
+                      LabelCase{"12,994", "12 YTL,99 YKr"}, LabelCase{"1E24", "1E24 YTL"},
                       LabelCase{"1.234,56 TL", "1.234 YTL,56 YKr"}));
 
 TEST_F(CalculatorTest, TypingASecondCommaIntoTheNewLiraReportsTheTailAndKeepsTheLabel)

@@ -4,7 +4,6 @@
 #include "numbertext/Utf8Text.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>

@@ -3,7 +3,6 @@
 #include "numbertext/Exception.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -53,8 +52,8 @@ TEST(FieldWrite, EmptyingAllLinesRunsNoHandler)
 TEST(FieldLines, CountsLinesWithoutAnEmptyLastOne)
 {
     const std::pair<const char*, std::size_t> cases[] = {
-        {"", 0}, {"5", 1}, {"0\r\n", 1}, {"5\r\n6", 2}, {"5\r\n6\r\n", 2}, {"\r\n", 1},
-        {"5\n6\n7", 3}, {"\r\n\r\n", 2}};
+        {"", 0},           {"5", 1},    {"0\r\n", 1},   {"5\r\n6", 2},
+        {"5\r\n6\r\n", 2}, {"\r\n", 1}, {"5\n6\n7", 3}, {"\r\n\r\n", 2}};
     for (const auto& [text, lines] : cases) {
         Field field("f", 19, true);
         field.setText(text);

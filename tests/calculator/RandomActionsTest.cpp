@@ -1,7 +1,6 @@
 // Long random sequences of user actions, checked after every action. A failure names the run;
 // PARADON_RANDOM_RUN=<run> repeats just that one.
 #include "CalculatorFixture.h"
-
 #include "numbertext/AmountText.h"
 #include "numbertext/Exception.h"
 #include "numbertext/NumberServices.h"
@@ -84,11 +83,11 @@ public:
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         const auto all = calc.allFields();
         const std::vector<Field*> fields(all.begin(), all.end());
-        const std::vector<std::string> keys = {"0", "1", "2", "5", "9", "7", ",", ".", "\u00BE",
+        const std::vector<std::string> keys = {"0", "1", "2", "5", "9",  "7",  ",", ".", "\u00BE",
                                                "T", "a", " ", "-", "\b", "\b", "3", "4", "8"};
-        const std::vector<std::string> pastes = {"1.234,56 TL", "TTT",  "5\r\n6", "1E18", "0\r\n",
-                                                 "12345678901234567890", ",",   "-5",   "0,0",
-                                                 "9,999",      "1,2,3", "ş¾T", ""};
+        const std::vector<std::string> pastes = {
+            "1.234,56 TL", "TTT",   "5\r\n6", "1E18", "0\r\n", "12345678901234567890", ",", "-5",
+            "0,0",         "9,999", "1,2,3",  "ş¾T",  ""};
         std::string label = calc.bilgi();
         std::string newLira = calc.txtyenitl.text();
 
@@ -156,16 +155,17 @@ public:
         // The label keeps its text while the field's text stays, when the handler failed, or
         // when the field was emptied without a change (a multi-line text emptied on entering).
         EXPECT_EQ(calc.bilgi(), previous) << "new-lira text \"" << text << '"';
-        EXPECT_TRUE(text == previousText || reported || text.empty()) << "new-lira text \"" << text << "\", label \""
-                                              << calc.bilgi() << '"';
+        EXPECT_TRUE(text == previousText || reported || text.empty())
+            << "new-lira text \"" << text << "\", label \"" << calc.bilgi() << '"';
     }
 
     // Every amount that a completed cascade wrote reads back as the exact result rounded to
     // its digits.
     void checkCascade(Field& field)
     {
-        const auto value = [](Field& f) { return static_cast<long double>(
-                                              numbertext::amountValue(f.text())); };
+        const auto value = [](Field& f) {
+            return static_cast<long double>(numbertext::amountValue(f.text()));
+        };
         // A cascade that needed no decimals completes with a decimals field of any text.
         int n = -1;
         try {
@@ -228,8 +228,8 @@ TEST(RandomActions, NoActionBreaksTheRules)
         return;
     }
     for (unsigned run = 1; run <= kRuns && !::testing::Test::HasFailure(); ++run) {
-        SCOPED_TRACE("run " + std::to_string(run) + " (repeat with PARADON_RANDOM_RUN=" +
-                     std::to_string(run) + ")");
+        SCOPED_TRACE("run " + std::to_string(run) +
+                     " (repeat with PARADON_RANDOM_RUN=" + std::to_string(run) + ")");
         RandomRun().runActions(run);
     }
 }

@@ -24,10 +24,9 @@ TEST_P(Pairing, ThePartnerFollowsKeyByKey)
     const PairingCase& c = GetParam();
     put(calc.txtbasamaksayisi, c.decimals);
     Field& field = *calc.fieldNamed(c.field);
-    Field& partner = *calc.fieldNamed(
-        std::string(c.field).find("eski") != std::string::npos
-            ? std::string(c.field).replace(3, 4, "yeni")
-            : std::string(c.field).replace(3, 4, "eski"));
+    Field& partner = *calc.fieldNamed(std::string(c.field).find("eski") != std::string::npos
+                                          ? std::string(c.field).replace(3, 4, "yeni")
+                                          : std::string(c.field).replace(3, 4, "eski"));
     calc.focusField(&field);
     const std::u32string keys = decode(c.keys);
     ASSERT_EQ(keys.size(), c.partner.size());
@@ -42,18 +41,37 @@ TEST_P(Pairing, ThePartnerFollowsKeyByKey)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pairing,
     ::testing::Values(
-        PairingCase{"OldDollarRate", "txteskidolarkur", "1350000", "2",
-                    {"0,00", "0,00", "0,00", "0,00", "0,01", "0,14", "1,35"}, "1.350.000"},
-        PairingCase{"NewEuroRate", "txtyenieurokur", "1,7", "2",
-                    {"1.000.000", "1.000.000", "1.700.000"}, "1,7"},
-        PairingCase{"FourDecimals", "txteskieurokur", "1234567", "4",
+        PairingCase{"OldDollarRate",
+                    "txteskidolarkur",
+                    "1350000",
+                    "2",
+                    {"0,00", "0,00", "0,00", "0,00", "0,01", "0,14", "1,35"},
+                    "1.350.000"},
+        PairingCase{"NewEuroRate",
+                    "txtyenieurokur",
+                    "1,7",
+                    "2",
+                    {"1.000.000", "1.000.000", "1.700.000"},
+                    "1,7"},
+        PairingCase{"FourDecimals",
+                    "txteskieurokur",
+                    "1234567",
+                    "4",
                     {"0,0000", "0,0000", "0,0001", "0,0012", "0,0123", "0,1235", "1,2346"},
                     "1.234.567"},
         PairingCase{"ZeroThenComma", "txtyenieurokur", "0,5", "2", {"0", "0", "500.000"}, "0,5"},
-        PairingCase{"DeletingEveryCharacter", "txteskieurokur", "25\b\b", "2",
-                    {"0,00", "0,00", "0,00", "0,00"}, ""},
-        PairingCase{"SecondComma", "txtyenidolarkur", "1,3,", "2",
-                    {"1.000.000", "1.000.000", "1.300.000", "1.300.000"}, "1,3,"}),
+        PairingCase{"DeletingEveryCharacter",
+                    "txteskieurokur",
+                    "25\b\b",
+                    "2",
+                    {"0,00", "0,00", "0,00", "0,00"},
+                    ""},
+        PairingCase{"SecondComma",
+                    "txtyenidolarkur",
+                    "1,3,",
+                    "2",
+                    {"1.000.000", "1.000.000", "1.300.000", "1.300.000"},
+                    "1,3,"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CalculatorTest, DeletingEveryCharacterKeepsThePartnersLastText)

@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"txteskitl", "1.005.000"}},
                   "txteskitl",
                   {{"txtyenitl", "1,01"}}},
-        EnterCase{"NewLiraToOldLira", {{"txtyenitl", "2,5"}}, "txtyenitl",
-                  {{"txteskitl", "2.500.000"}}},
+        EnterCase{
+            "NewLiraToOldLira", {{"txtyenitl", "2,5"}}, "txtyenitl", {{"txteskitl", "2.500.000"}}},
         EnterCase{"DollarsThroughTheDollarRate",
                   {{"txteskidolar", "100"}, {"txteskidolarkur", "1.350.000"}, {"txteskieuro", "3"}},
                   "txteskidolar",
@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "txtyenitl",
                   {{"txteskitl", "1E18"}}},
         EnterCase{"EurosThroughTheEuroRate",
-                  {{"txteskieuro", "20"}, {"txteskieurokur", "1.700.000"},
+                  {{"txteskieuro", "20"},
+                   {"txteskieurokur", "1.700.000"},
                    {"txteskidolarkur", "1.350.000"}},
                   "txteskieuro",
                   {{"txteskitl", "34.000.000"}, {"txtyenitl", "34,00"}, {"txteskidolar", "25,19"}}},
@@ -302,7 +303,8 @@ TEST_F(CalculatorTest, TheCalculateButtonReportsAnErrorOnceAndStillStopsTheRemin
     type(calc.txteskitl, "1,2,3");
     calc.focusField(nullptr);
     calc.hesaplaClick();
-    EXPECT_EQ(desktop.errors, (std::vector<std::string>{"'1,2,3' is not a valid floating point value."}));
+    EXPECT_EQ(desktop.errors,
+              (std::vector<std::string>{"'1,2,3' is not a valid floating point value."}));
     EXPECT_FALSE(calc.reminderTimerEnabled());
 }
 

@@ -1,8 +1,8 @@
 #include "numbertext/AmountText.h"
+
 #include "numbertext/Exception.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -18,8 +18,7 @@ class RegroupedField : public AmountField {
 public:
     explicit RegroupedField(std::string text, std::size_t caret = 0)
         : m_text(std::move(text)), m_caret(caret)
-    {
-    }
+    {}
     std::string text() const override { return m_text; }
     void setText(const std::string& text) override
     {
@@ -65,24 +64,18 @@ TEST_P(Regrouping, LeavesTheFieldAsTheRuleSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Regrouping,
-    ::testing::Values(RegroupCase{"1234", "1.234", true},
-                      RegroupCase{"1.2345", "12.345", true},
-                      RegroupCase{"1.234.", "1.234", true},
-                      RegroupCase{"05", "5", true},
-                      RegroupCase{"00", "0", true},
-                      RegroupCase{"1.234,", "1.234,", true},
-                      RegroupCase{"1.234,5.6", "1.234,5.6", true},
-                      RegroupCase{".", ".", false},
+    ::testing::Values(RegroupCase{"1234", "1.234", true}, RegroupCase{"1.2345", "12.345", true},
+                      RegroupCase{"1.234.", "1.234", true}, RegroupCase{"05", "5", true},
+                      RegroupCase{"00", "0", true}, RegroupCase{"1.234,", "1.234,", true},
+                      RegroupCase{"1.234,5.6", "1.234,5.6", true}, RegroupCase{".", ".", false},
                       RegroupCase{"12\u00BE", "12\u00BE", false},
                       RegroupCase{"1.234.567,89 TL", "1.234.567,89", true},
                       RegroupCase{"1.234.568 TL", "1.234.568", true},
-                      RegroupCase{"0,00 TL", "0,00", true},
-                      RegroupCase{"0 TL", "0", true},
+                      RegroupCase{"0,00 TL", "0,00", true}, RegroupCase{"0 TL", "0", true},
                       RegroupCase{"1E18", "1E18", true},
                       RegroupCase{"123456789012345678", "123.456.789.012.345.678", true},
                       RegroupCase{"1234567890123456789", "1,23456789012346E18", true},
-                      RegroupCase{"0", "0", false},
-                      RegroupCase{"", "", false}));
+                      RegroupCase{"0", "0", false}, RegroupCase{"", "", false}));
 
 TEST(RegroupingNesting, EveryCapitalTOfTheStartingTextCutsThreeMoreCharacters)
 {
@@ -130,16 +123,14 @@ TEST_P(ReadingAValue, DropsTheDotsAndReadsTheComma)
     EXPECT_EQ(amountValue(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ReadingAValue,
-                         ::testing::Values(ValueCase{"1.234.567,89", 1234567.89},
-                                           ValueCase{"2.500.000", 2500000.0},
-                                           ValueCase{"0", 0.0}, ValueCase{",", 0.0},
-                                           ValueCase{"0,00", 0.0}, ValueCase{"1,", 1.0},
-                                           ValueCase{"1.234,5.6", 1234.56},
-                                           ValueCase{"1.234,5", 1234.5},
-                                           // Eighteen digits read as the nearest double.
-                                           ValueCase{"123.456.789.012.345.678",
-                                                     123456789012345678.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadingAValue,
+    ::testing::Values(ValueCase{"1.234.567,89", 1234567.89}, ValueCase{"2.500.000", 2500000.0},
+                      ValueCase{"0", 0.0}, ValueCase{",", 0.0}, ValueCase{"0,00", 0.0},
+                      ValueCase{"1,", 1.0}, ValueCase{"1.234,5.6", 1234.56},
+                      ValueCase{"1.234,5", 1234.5},
+                      // Eighteen digits read as the nearest double.
+                      ValueCase{"123.456.789.012.345.678", 123456789012345678.0}));
 
 struct RefusedCase {
     const char* text;

@@ -1,11 +1,10 @@
 // Test main for the toolkit-free libraries. It takes the C locale from the environment, as the
 // Qt program does at start, so the same tests also run under LC_ALL=tr_TR.UTF-8, where the C
 // library reads and writes "," as the decimal point.
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <iostream>
 
 int main(int argc, char** argv)
