@@ -14,6 +14,7 @@
 #include "numbertext/AmountText.h"
 #include "numbertext/Exception.h"
 #include "numbertext/NumberServices.h"
+#include "numbertext/Utf8Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,25 +66,6 @@ char32_t nextCharacter(Bytes& in)
     return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? U'\uFFFD' : c;
 }
 
-void appendUtf8(std::string& text, char32_t c)
-{
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // A text up to "|" or `longest` characters. The desktop hands its clipboard and its edits over
 // as UTF-8 made from its own strings, so the text is valid UTF-8 whatever the bytes are.
 std::string nextText(Bytes& in, std::size_t longest)
@@ -94,22 +76,9 @@ std::string nextText(Bytes& in, std::size_t longest)
             ++in.at;
             break;
         }
-        appendUtf8(text, nextCharacter(in));
+        text += numbertext::encodeCharacter(nextCharacter(in));
     }
     return text;
-}
-
-std::size_t byteOffset(const std::string& text, std::size_t characters)
-{
-    std::size_t offset = 0;
-    while (characters > 0 && offset < text.size()) {
-        ++offset;
-        while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) {
-            ++offset;
-        }
-        --characters;
-    }
-    return offset;
 }
 
 // Lead bytes followed by the right number of continuation bytes.
@@ -283,8 +252,8 @@ char runAction(Calculator& calc, CheckingDesktop& desktop, Bytes& in)
         const std::size_t count = nextDigit(in);
         if (focused != nullptr) {
             const std::string text = focused->text();
-            const std::size_t a = byteOffset(text, from);
-            const std::size_t b = byteOffset(text, from + count);
+            const std::size_t a = numbertext::characterOffset(text, from);
+            const std::size_t b = numbertext::characterOffset(text, from + count);
             calc.edit(*focused, text.substr(0, a) + text.substr(b),
                       std::min(from, numbertext::characterCount(text)));
         }
