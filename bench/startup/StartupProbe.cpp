@@ -286,8 +286,8 @@ bool StartupProbe::belongsTo(Window window, long pid, const std::string& title)
     if (!pidMatches) {
         return false;
     }
-    // The EWMH asks to read _NET_WM_NAME first and fall back to WM_NAME:
-    // https://specifications.freedesktop.org/wm-spec/latest/ar01s05.html#id-1.6.2
+    // Extended Window Manager Hints, "Application Window Properties": read _NET_WM_NAME first
+    // and fall back to WM_NAME.
     std::string name;
     if (XGetWindowProperty(m_display, window, m_netWmName, 0, 1024, False, m_utf8String, &type,
                            &format, &count, &after, &data) == Success &&
@@ -317,7 +317,8 @@ bool StartupProbe::isViewable(Window window)
 
 void StartupProbe::sendPing(Window window, long token)
 {
-    // https://specifications.freedesktop.org/wm-spec/latest/ar01s06.html#id-1.7.3
+    // Extended Window Manager Hints, "_NET_WM_PING": the window manager's liveness check, which
+    // the client answers from its event loop by sending the message back to the root window.
     XEvent ping{};
     ping.xclient.type = ClientMessage;
     ping.xclient.window = window;

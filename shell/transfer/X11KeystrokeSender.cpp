@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds pollInterval{2};
 
 // Source indication 2 ("pager"): the request comes from a tool acting for the user, which window
 // managers honour without their focus-stealing prevention.
-// https://specifications.freedesktop.org/wm-spec/latest/ar01s09.html#sourceindication
+// (Extended Window Manager Hints, "Source indication in requests".)
 constexpr long sourcePager = 2;
 
 } // namespace
