@@ -122,6 +122,17 @@ stop_program() {
     wait "$program_pid" 2>/dev/null || true
 }
 
+wait_for_restore() {
+    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+}
+
+# The receiver's text after Enter is exactly $1.
+expect_received() {
+    local got
+    got=$(receiver_result)
+    [ "$got" = "$1" ] || fail "the receiver got '$got'"
+}
+
 timings() {
     sed -n 's/^paradon\.transfer: //p' "$work/program.log" | sed 's/^/  /'
 }
@@ -131,12 +142,10 @@ run_number() {
     start_receiver
     start_program "1.234.567,89"
     xdotool key F2
-    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+    wait_for_restore
     is_hidden '^Paradon$' || fail "the program's window is still shown"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    local got
-    got=$(receiver_result)
-    [ "$got" = "1234567,89" ] || fail "the receiver got '$got'"
+    expect_received "1234567,89"
     stop_program
 }
 
@@ -146,13 +155,11 @@ run_image() {
     start_receiver
     start_program "2.500.000"
     xdotool key F2
-    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+    wait_for_restore
     has_target image/png || fail "no image/png on the clipboard"
     xclip -selection clipboard -t image/png -o >"$work/after.png"
     cmp -s "$work/before.png" "$work/after.png" || fail "the image on the clipboard changed"
-    local got
-    got=$(receiver_result)
-    [ "$got" = "2500000" ] || fail "the receiver got '$got'"
+    expect_received "2500000"
     stop_program
 }
 
@@ -169,9 +176,7 @@ run_empty() {
     logged "paradon.transfer" && fail "a transfer ran"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     xdotool windowactivate --sync "$receiver"
-    local got
-    got=$(receiver_result)
-    [ -z "$got" ] || fail "the receiver got '$got'"
+    expect_received ""
     stop_program
 }
 
@@ -181,12 +186,10 @@ run_shift() {
     start_program "1.234.567,89"
     # The user lets go of Shift only 300 ms after Shift+F2; Ctrl+V must not become Ctrl+Shift+V.
     xdotool keydown shift key F2 sleep 0.3 keyup shift
-    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+    wait_for_restore
     logged "modifiers released" || fail "the modifiers were not seen released"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    local got
-    got=$(receiver_result)
-    [ "$got" = "1234567,89" ] || fail "the receiver got '$got'"
+    expect_received "1234567,89"
     stop_program
 }
 
@@ -202,15 +205,13 @@ run_manager() {
     pids+=("$manager")
     sleep 0.2
     xdotool key F2
-    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+    wait_for_restore
     kill "$manager" 2>/dev/null || true
     wait "$manager" 2>/dev/null || true
     logged "ignored: not the receiver" || fail "the manager's reads did not reach the transfer"
     is_hidden '^Paradon$' || fail "the program's window is still shown"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    local got
-    got=$(receiver_result)
-    [ "$got" = "1234567,89" ] || fail "the receiver got '$got'"
+    expect_received "1234567,89"
     stop_program
 }
 
@@ -260,12 +261,10 @@ run_tray() {
     esac
     set_clipboard_text abc
     xdotool key F2
-    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+    wait_for_restore
     is_hidden '^Paradon$' || fail "the program's window is still shown"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    local got
-    got=$(receiver_result)
-    [ "$got" = "1234567,89" ] || fail "the receiver got '$got'"
+    expect_received "1234567,89"
 
     local icon
     icon=$(tray_icon)
