@@ -51,13 +51,26 @@ QFont tahomaFont(int pixelSize, bool bold)
     return font;
 }
 
-bool needsOverstrike(const QFont& font)
+std::optional<QFont> overstrikeFont(const QFont& font)
 {
     if (!font.bold()) {
-        return false;
+        return std::nullopt;
     }
-    const QFontInfo info(font);
-    return !QFontDatabase::isSmoothlyScalable(info.family(), info.styleName());
+    // The regular face tells what the family is made of; asking about the bold request itself
+    // would load a second font that is never drawn with.
+    QFont regular = font;
+    regular.setBold(false);
+    const QFontInfo info(regular);
+    if (QFontDatabase::isSmoothlyScalable(info.family(), info.styleName())) {
+        return std::nullopt;
+    }
+    const QStringList styles = QFontDatabase::styles(info.family());
+    for (const QString& style : styles) {
+        if (QFontDatabase::weight(info.family(), style) >= QFont::Bold) {
+            return std::nullopt;
+        }
+    }
+    return regular;
 }
 
 } // namespace appearance

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <optional>
 
 class QApplication;
 
@@ -19,7 +20,9 @@ void setUp(QApplication& application);
 QFont formFont();
 // Tahoma at a pixel height.
 QFont tahomaFont(int pixelSize, bool bold);
-// True when a bold text in `font` has to be drawn twice (bitmap fonts cannot be thickened).
-bool needsOverstrike(const QFont& font);
+// Bitmap fonts cannot be thickened: a bold text in such a family without a bold face of its own
+// is drawn twice, a pixel apart, in the regular face this returns. Nothing when `font` draws
+// its own bold.
+std::optional<QFont> overstrikeFont(const QFont& font);
 
 } // namespace appearance

@@ -19,14 +19,16 @@ void FormLabel::paintEvent(QPaintEvent* event)
         QLabel::paintEvent(event);
         return;
     }
-    if (!m_overstrike) {
-        m_overstrike = appearance::needsOverstrike(font());
+    if (!m_overstrikeKnown) {
+        m_overstrike = appearance::overstrikeFont(font());
+        m_overstrikeKnown = true;
     }
-    if (!*m_overstrike) {
+    if (!m_overstrike) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
+    painter.setFont(*m_overstrike);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     int flags = static_cast<int>(alignment());
     if (wordWrap()) {
@@ -40,7 +42,7 @@ void FormLabel::paintEvent(QPaintEvent* event)
 void FormLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        m_overstrike.reset();
+        m_overstrikeKnown = false;
     }
     QLabel::changeEvent(event);
 }

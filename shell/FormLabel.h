@@ -19,5 +19,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::optional<bool> m_overstrike;
+    // The regular face a bold bitmap text is drawn twice in; worked out at the first paint.
+    bool m_overstrikeKnown = false;
+    std::optional<QFont> m_overstrike;
 };

@@ -163,6 +163,37 @@ private slots:
         QCOMPARE(shot.pixelColor(30, 42), QColor(128, 0, 0));
     }
 
+    void boldTextIsThickenedOnlyWhereTheFontCannotDoIt_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("drawnTwice");
+        QTest::newRow("bitmap bold (column heads)") << "MS Sans Serif" << 7 << true << true;
+        QTest::newRow("bitmap bold (labels)") << "MS Sans Serif" << 11 << true << true;
+        QTest::newRow("bitmap regular") << "MS Sans Serif" << 11 << false << false;
+        QTest::newRow("outline bold (breakdown)") << "Tahoma" << 9 << true << false;
+    }
+
+    void boldTextIsThickenedOnlyWhereTheFontCannotDoIt()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        QFETCH(bool, drawnTwice);
+        QFont font(family);
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        const std::optional<QFont> overstrike = appearance::overstrikeFont(font);
+        QCOMPARE(overstrike.has_value(), drawnTwice);
+        if (overstrike) {
+            // The regular face of the same request, drawn twice a pixel apart, is the bold.
+            QVERIFY(!overstrike->bold());
+            QCOMPARE(overstrike->family(), family);
+            QCOMPARE(overstrike->pixelSize(), pixelSize);
+        }
+    }
+
     void theF2HintNeedsNoFallbackFont()
     {
         // The hint is drawn without font merging: a character its font lacks would show as a box.
