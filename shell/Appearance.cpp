@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QStyleFactory>
 
 namespace appearance {
@@ -38,9 +39,39 @@ void setUp(QApplication& application)
 
 QFont formFont()
 {
+    QFont font = formFontWithFallback();
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QFont formFontWithFallback()
+{
     QFont font(QString::fromLatin1(kFormFamily));
     font.setPixelSize(11);
+    // Set explicitly: an unset strategy would be taken over from the application's font.
+    font.setStyleStrategy(QFont::PreferDefault);
     return font;
+}
+
+bool covers(const QFont& font, const QString& text)
+{
+    QFont single = font;
+    single.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics metrics(single);
+    for (const char32_t character : text.toUcs4()) {
+        // Line breaks and other controls are never drawn as glyphs.
+        if (QChar::isPrint(character) && !metrics.inFontUcs4(character)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QFont fontShowing(const QFont& font, const QString& text)
+{
+    QFont shown = font;
+    shown.setStyleStrategy(covers(font, text) ? QFont::NoFontMerging : QFont::PreferDefault);
+    return shown;
 }
 
 QFont tahomaFont(int pixelSize, bool bold)

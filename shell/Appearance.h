@@ -16,8 +16,18 @@ inline constexpr char kTahomaFamily[] = "Tahoma";
 // Loads the fonts and sets the style; call once, after the application object exists.
 void setUp(QApplication& application);
 
-// The windows' font: MS Sans Serif, 11 pixels (8 points at 96 dpi).
+// The windows' font: MS Sans Serif, 11 pixels (8 points at 96 dpi), without fallback fonts. It
+// covers every text the windows write themselves (Turkish letters included); looking up the
+// fallbacks sorts every installed font, a few milliseconds at start that buy nothing for them.
 QFont formFont();
+// The same font with fallback fonts, for texts that come from outside: messages that may quote
+// the user's text, and fields showing a character that the form's font lacks.
+QFont formFontWithFallback();
+// True when `font` has a glyph for every printable character of `text` by itself.
+bool covers(const QFont& font, const QString& text);
+// The font a text box shows `text` in: its own font, with fallback fonts only when the text
+// holds a character that the font lacks.
+QFont fontShowing(const QFont& font, const QString& text);
 // Tahoma at a pixel height.
 QFont tahomaFont(int pixelSize, bool bold);
 // Bitmap fonts cannot be thickened: a bold text in such a family without a bold face of its own

@@ -1,5 +1,6 @@
 #include "shell/FlatLineEdit.h"
 
+#include "shell/Appearance.h"
 #include "shell/FormColors.h"
 
 #include <QPainter>
@@ -16,6 +17,12 @@ FlatLineEdit::FlatLineEdit(QWidget* parent) : QLineEdit(parent)
     colors.setColor(QPalette::Highlight, formcolors::highlight());
     colors.setColor(QPalette::HighlightedText, Qt::white);
     setPalette(colors);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QFont shown = appearance::fontShowing(font(), text);
+        if (shown.styleStrategy() != font().styleStrategy()) {
+            setFont(shown);
+        }
+    });
 }
 
 QColor FlatLineEdit::frameColor() const

@@ -1,5 +1,7 @@
 #include "shell/SystemDesktopServices.h"
 
+#include "shell/Appearance.h"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
@@ -13,7 +15,9 @@ void SystemDesktopServices::openUrl(const QUrl& url)
 void SystemDesktopServices::reportError(QWidget* parent, const QString& title,
                                         const QString& message)
 {
-    QMessageBox::critical(parent, title, message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
+    box.setFont(appearance::formFontWithFallback());
+    box.exec();
 }
 
 void SystemDesktopServices::showMessage(QWidget* parent, const QString& title,
@@ -21,6 +25,7 @@ void SystemDesktopServices::showMessage(QWidget* parent, const QString& title,
 {
     // Not modal: the event that produced the message goes on.
     auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, parent);
+    box->setFont(appearance::formFontWithFallback());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

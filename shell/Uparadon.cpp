@@ -159,9 +159,8 @@ void TForm1::createControls()
     Label7->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label7->setWordWrap(true);
     QFont hintFont = appearance::tahomaFont(9, false);
-    // A fixed text that Tahoma (or its stand-in) covers: without merging, the first paint does
-    // not look up Tahoma's fallback fonts, a sort of every installed font that costs about a
-    // millisecond at start, for characters that never come.
+    // A fixed text that Tahoma (or its stand-in) covers, drawn without fallback fonts as the
+    // form's font is.
     hintFont.setStyleStrategy(QFont::NoFontMerging);
     Label7->setFont(hintFont);
 

@@ -4,11 +4,15 @@
 #include "shell/FormLabel.h"
 #include "shell/Hakkinda.h"
 #include "shell/LinkPicture.h"
+#include "shell/SystemDesktopServices.h"
 #include "shell/Uparadon.h"
 #include "shell/Usorupas.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -122,6 +126,36 @@ private slots:
         QCOMPARE(m_services->shownMessages,
                  QStringList{QStringLiteral("Değer panoya kopyalandı.")});
         QVERIFY(m_services->messages.isEmpty());
+    }
+
+    void theDesktopsMessageBoxesShowCharactersTheFormsFontLacks()
+    {
+        // A message may quote what the user pasted, the Turkish lira sign among it.
+        const QString message = QStringLiteral("'₺5' is not a valid floating point value.");
+        const auto showsMessage = [&message](const QWidget* box) {
+            for (const QLabel* text : box->findChildren<QLabel*>()) {
+                if (text->text() == message) {
+                    return QFontMetrics(text->font()).inFontUcs4(0x20BA);
+                }
+            }
+            return false;
+        };
+        SystemDesktopServices services;
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            QWidget* box = QApplication::activeModalWidget();
+            checked = showsMessage(box);
+            box->close();
+        });
+        services.reportError(m_form.get(), QStringLiteral("Paradon"), message);
+        QVERIFY(checked);
+
+        services.showMessage(m_form.get(), QStringLiteral("Paradon"), message);
+        auto* box = m_form->findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(showsMessage(box));
+        box->close();
     }
 
     void theHelpWindowOpensOnceAndIsReadOnly()

@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -134,6 +135,25 @@ private slots:
         QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(rate, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(rate->text(), QStringLiteral("7"));
+    }
+
+    void aPastedCharacterTheFormsFontLacksIsDrawnWithAFallbackFont()
+    {
+        // The form's font has no Turkish lira sign; the field borrows it while it shows one.
+        const char32_t liraSign = 0x20BA;
+        MemoField* eskitl = field("txteskitl");
+        QVERIFY(!QFontMetrics(eskitl->font()).inFontUcs4(liraSign));
+        QGuiApplication::clipboard()->setText(QStringLiteral("₺5"));
+        QTest::keyClick(eskitl, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(eskitl, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(eskitl->text(), QStringLiteral("₺5"));
+        QVERIFY(QFontMetrics(eskitl->font()).inFontUcs4(liraSign));
+        QCOMPARE(eskitl->font().family(), m_form->font().family());
+        QCOMPARE(eskitl->font().pixelSize(), m_form->font().pixelSize());
+        // Back to amounts: back to the form's font alone.
+        QTest::keyClick(eskitl, Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(eskitl->text(), QStringLiteral("0"));
+        QCOMPARE(eskitl->font().styleStrategy(), m_form->font().styleStrategy());
     }
 
     void theContextMenusPasteGoesThroughTheRules()

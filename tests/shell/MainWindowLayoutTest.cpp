@@ -6,6 +6,7 @@
 #include "shell/FlatLineEdit.h"
 #include "shell/FormButton.h"
 #include "shell/FormColors.h"
+#include "shell/Hakkinda.h"
 #include "shell/LinkPicture.h"
 #include "shell/MemoField.h"
 #include "shell/ToolkitButton.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLabel>
 #include <QTest>
@@ -194,14 +196,38 @@ private slots:
         }
     }
 
-    void theF2HintNeedsNoFallbackFont()
+    void fixedTextsNeedNoFallbackFont()
     {
-        // The hint is drawn without font merging: a character its font lacks would show as a box.
-        auto* label7 = m_form->findChild<QLabel*>(QStringLiteral("Label7"));
-        const QFontMetrics metrics(label7->font());
-        for (const char32_t character : label7->text().toUcs4()) {
-            QVERIFY2(metrics.inFontUcs4(character),
-                     qPrintable(QStringLiteral("U+%1").arg(character, 4, 16)));
+        // The windows draw their own texts without fallback fonts: a character their font
+        // lacked would show as a box.
+        TAboutBox aboutBox(*m_services);
+        for (const QWidget* window : {static_cast<QWidget*>(m_form.get()),
+                                      static_cast<QWidget*>(&aboutBox)}) {
+            QVERIFY(window->font().styleStrategy() & QFont::NoFontMerging);
+            for (const QWidget* control : window->findChildren<QWidget*>()) {
+                QString text;
+                if (auto* label = qobject_cast<const QLabel*>(control)) {
+                    text = label->text();
+                } else if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
+                    text = button->text();
+                } else if (auto* box = qobject_cast<const FlatGroupBox*>(control)) {
+                    text = box->title();
+                } else {
+                    continue;
+                }
+                if (control->objectName() == QStringLiteral("bilgi")) {
+                    continue; // the breakdown of whatever the new-lira field holds
+                }
+                QVERIFY2(control->font().styleStrategy() & QFont::NoFontMerging,
+                         qPrintable(control->objectName()));
+                const QFontMetrics metrics(control->font());
+                for (const char32_t character : text.toUcs4()) {
+                    QVERIFY2(metrics.inFontUcs4(character),
+                             qPrintable(QStringLiteral("%1: U+%2")
+                                            .arg(control->objectName())
+                                            .arg(character, 4, 16)));
+                }
+            }
         }
     }
 
