@@ -22,14 +22,13 @@ template <typename Widget> Widget* place(Widget* widget, const char* name, const
     return widget;
 }
 
-// A label as wide as its text.
+// A label that takes the size of its text when the box first opens (TAboutBox::showEvent).
 FormLabel* label(const QString& text, QWidget* parent, const char* name, const QPoint& topLeft)
 {
     auto* result = new FormLabel(text, parent);
     result->setObjectName(QString::fromLatin1(name));
     result->setAccessibleName(text);
     result->move(topLeft);
-    result->adjustSize();
     return result;
 }
 
@@ -83,8 +82,8 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    label(QStringLiteral("Paradon"), panel1, "ProductName", {120, 16});
-    label(QStringLiteral("Versiyon 1.0"), panel1, "Label1", {90, 40});
+    m_sizedToText.append(label(QStringLiteral("Paradon"), panel1, "ProductName", {120, 16}));
+    m_sizedToText.append(label(QStringLiteral("Versiyon 1.0"), panel1, "Label1", {90, 40}));
     place(new BevelPanel(BevelPanel::Bevel::Lowered, BevelPanel::Bevel::None, panel1), "Panel2",
           {8, 112, 201, 3});
     setTextColor(wrappingLabel(QStringLiteral("Programı beğendiyseniz, programa kendi takdir "
@@ -99,13 +98,15 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
                  Qt::red);
     FormLabel* address =
         label(QString::fromLatin1(links::kMailAddress), panel1, "Label4", {67, 207});
+    m_sizedToText.append(address);
     setTextColor(address, Qt::blue);
     address->setCursor(Qt::PointingHandCursor);
     connect(address, &FormLabel::clicked, this, &TAboutBox::Label4Click);
     FormLabel* mail = label(QStringLiteral("e-mail:"), panel1, "Label5", {35, 208});
+    m_sizedToText.append(mail);
     setTextColor(mail, Qt::black);
     connect(mail, &FormLabel::clicked, this, &TAboutBox::Label4Click);
-    label(QStringLiteral("Rev 0.0.2"), panel1, "Label6", {156, 40});
+    m_sizedToText.append(label(QStringLiteral("Rev 0.0.2"), panel1, "Label6", {156, 40}));
 }
 
 void TAboutBox::Label4Click()
@@ -115,6 +116,11 @@ void TAboutBox::Label4Click()
 
 void TAboutBox::showEvent(QShowEvent* event)
 {
+    // Measuring the texts lays them out, which the program's start need not wait for.
+    for (FormLabel* text : std::as_const(m_sizedToText)) {
+        text->adjustSize();
+    }
+    m_sizedToText.clear();
     if (m_programIcon->pixmap().isNull()) {
         m_programIcon->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/logo.png"), "png"));
     }

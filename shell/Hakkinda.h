@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 class DesktopServices;
 class FormLabel;
@@ -23,4 +24,6 @@ protected:
 private:
     DesktopServices& m_services;
     LinkPicture* m_programIcon = nullptr;
+    // Labels as wide as their texts, sized when the box first opens.
+    QList<FormLabel*> m_sizedToText;
 };

@@ -61,6 +61,10 @@ private slots:
                 QCOMPARE(m_about->windowTitle(), QStringLiteral("Program Hakkında"));
                 QCOMPARE(m_about->size(), QSize(232, 267));
                 QCOMPARE(label("ProductName")->text(), QStringLiteral("Paradon"));
+                // The labels without a set size are as large as their texts.
+                for (const char* sized : {"ProductName", "Label1", "Label4", "Label5", "Label6"}) {
+                    QCOMPARE(label(sized)->size(), label(sized)->sizeHint());
+                }
                 QCOMPARE(label("Label1")->text(), QStringLiteral("Versiyon 1.0"));
                 QCOMPARE(label("Label6")->text(), QStringLiteral("Rev 0.0.2"));
                 // The logo is read when the box opens.

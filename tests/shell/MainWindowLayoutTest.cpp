@@ -201,6 +201,7 @@ private slots:
         // The windows draw their own texts without fallback fonts: a character their font
         // lacked would show as a box.
         TAboutBox aboutBox(*m_services);
+        aboutBox.show();
         for (const QWidget* window : {static_cast<QWidget*>(m_form.get()),
                                       static_cast<QWidget*>(&aboutBox)}) {
             QVERIFY(window->font().styleStrategy() & QFont::NoFontMerging);
