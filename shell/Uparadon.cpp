@@ -260,9 +260,10 @@ void TForm1::showEvent(QShowEvent* event)
     m_calc.focusField(&m_calc.txteskitl);
     m_binding->showCalculator();
     txteskitl->setFocus(Qt::OtherFocusReason);
-    // Docking the icon costs a few milliseconds of round trips to the X server and the tray;
-    // done on the event loop's first turn, they no longer hold back the window's first map.
-    QTimer::singleShot(0, m_trayIcon, &TrayIcon::show);
+    // Docking the icon is a few dozen round trips between this program, the X server and the
+    // tray; they wait until the window has been mapped, painted and handed its first events,
+    // which the user is looking at, instead of competing with them.
+    QTimer::singleShot(kTrayIconDelay, m_trayIcon, &TrayIcon::show);
 }
 
 void TForm1::focusChanged(calculator::Field& field)

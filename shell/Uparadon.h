@@ -5,6 +5,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 class CalculatorBinding;
@@ -28,6 +29,8 @@ class TForm1 : public QWidget, public calculator::Desktop {
 public:
     // The application's title: the window's caption, the tray tip and the error boxes' title.
     static constexpr char kTitle[] = "Paradon";
+    // How long after the window first shows the tray icon docks.
+    static constexpr std::chrono::milliseconds kTrayIconDelay{200};
 
     // Creates the controls in their layout order, then runs FormCreate.
     explicit TForm1(DesktopServices& services, QWidget* parent = nullptr);

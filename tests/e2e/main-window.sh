@@ -53,16 +53,21 @@ xdotool key End
 sleep 0.2
 import -window "$window" "$output/main-window.png"
 
-# The tray icon: Qt's XEmbed window of the same program, docked into icewm's tray.
+# The tray icon: Qt's XEmbed window of the same program, docked into icewm's tray a moment
+# after the window first shows.
 icon=""
-for candidate in $(xdotool search --class '^paradon$'); do
-    [ "$candidate" = "$window" ] && continue
-    eval "$(xdotool getwindowgeometry --shell "$candidate")"
-    if [ "$WIDTH" -ge 8 ] && [ "$WIDTH" -le 64 ] && [ "$WIDTH" = "$HEIGHT" ]; then
-        icon=$candidate
-    fi
-done
-[ -n "$icon" ] || fail "no tray icon of paradon"
+find_icon() {
+    for candidate in $(xdotool search --class '^paradon$'); do
+        [ "$candidate" = "$window" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$candidate")"
+        if [ "$WIDTH" -ge 8 ] && [ "$WIDTH" -le 64 ] && [ "$WIDTH" = "$HEIGHT" ]; then
+            icon=$candidate
+            return 0
+        fi
+    done
+    return 1
+}
+eventually find_icon || fail "no tray icon of paradon"
 
 double_click_icon() {
     xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1

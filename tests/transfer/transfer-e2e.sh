@@ -234,7 +234,8 @@ read_fields() {
     done
 }
 
-# The tray icon: Qt's XEmbed window of the program, docked into icewm's tray.
+# The tray icon: Qt's XEmbed window of the program, docked into icewm's tray a moment after the
+# window first shows.
 tray_icon() {
     local candidate
     for candidate in $(search_windows --class '^paradon$'); do
@@ -245,6 +246,12 @@ tray_icon() {
             return
         fi
     done
+}
+
+# Sets $icon to the tray icon once it has docked.
+has_tray_icon() {
+    icon=$(tray_icon)
+    [ -n "$icon" ]
 }
 
 run_tray() {
@@ -266,9 +273,8 @@ run_tray() {
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     expect_received "1234567,89"
 
-    local icon
-    icon=$(tray_icon)
-    [ -n "$icon" ] || fail "no tray icon of the program"
+    icon=""
+    wait_for 5 has_tray_icon || fail "no tray icon of the program"
     xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
     wait_for 5 is_visible '^Paradon$' || fail "a double click on the tray icon did not show the window"
     xdotool windowactivate --sync "$window"
