@@ -135,6 +135,26 @@ int main(int argc, char* argv[])
             }
             std::printf("\n");
         }
+        // Each run of a program is compared with the floor's run just before it, which saw the
+        // same load on the machine: the median of these ratios drifts less than the ratio of
+        // the medians when the machine's speed wanders during the benchmark.
+        std::printf("\nrun-by-run ratios to %s (median, quartiles):\n",
+                    subjects.front().label.c_str());
+        for (std::size_t index = 1; index < subjects.size(); ++index) {
+            std::printf("%-11s |", subjects[index].label.c_str());
+            for (std::size_t column = 0; column < 2; ++column) {
+                std::vector<double> ratios;
+                for (std::size_t run = 0; run < subjects[index].samples.size(); ++run) {
+                    ratios.push_back(columns[column](subjects[index].samples[run]) /
+                                     columns[column](subjects.front().samples[run]));
+                }
+                std::sort(ratios.begin(), ratios.end());
+                const std::size_t n = ratios.size();
+                std::printf(" %-6s %5.2fx (%4.2f-%4.2f) |", column == 0 ? "time" : "CPU",
+                            spreadOf(ratios).median, ratios[n / 4], ratios[(3 * n) / 4]);
+            }
+            std::printf("\n");
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "startup_bench: %s\n", error.what());
