@@ -18,6 +18,21 @@ constexpr const char* kFontFiles[] = {
     "/usr/share/wine/fonts/tahomabd.ttf",
 };
 
+// True when `font` has a glyph for every printable character of `text` by itself.
+bool covers(const QFont& font, const QString& text)
+{
+    QFont single = font;
+    single.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics metrics(single);
+    for (const char32_t character : text.toUcs4()) {
+        // Line breaks and other controls are never drawn as glyphs.
+        if (QChar::isPrint(character) && !metrics.inFontUcs4(character)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void setUp(QApplication& application)
@@ -51,20 +66,6 @@ QFont formFontWithFallback()
     // Set explicitly: an unset strategy would be taken over from the application's font.
     font.setStyleStrategy(QFont::PreferDefault);
     return font;
-}
-
-bool covers(const QFont& font, const QString& text)
-{
-    QFont single = font;
-    single.setStyleStrategy(QFont::NoFontMerging);
-    const QFontMetrics metrics(single);
-    for (const char32_t character : text.toUcs4()) {
-        // Line breaks and other controls are never drawn as glyphs.
-        if (QChar::isPrint(character) && !metrics.inFontUcs4(character)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 QFont fontShowing(const QFont& font, const QString& text)

@@ -23,8 +23,6 @@ QFont formFont();
 // The same font with fallback fonts, for texts that come from outside: messages that may quote
 // the user's text, and fields showing a character that the form's font lacks.
 QFont formFontWithFallback();
-// True when `font` has a glyph for every printable character of `text` by itself.
-bool covers(const QFont& font, const QString& text);
 // The font a text box shows `text` in: its own font, with fallback fonts only when the text
 // holds a character that the font lacks.
 QFont fontShowing(const QFont& font, const QString& text);

@@ -202,8 +202,8 @@ private slots:
         // lacked would show as a box.
         TAboutBox aboutBox(*m_services);
         aboutBox.show();
-        for (const QWidget* window : {static_cast<QWidget*>(m_form.get()),
-                                      static_cast<QWidget*>(&aboutBox)}) {
+        for (const QWidget* window :
+             {static_cast<QWidget*>(m_form.get()), static_cast<QWidget*>(&aboutBox)}) {
             QVERIFY(window->font().styleStrategy() & QFont::NoFontMerging);
             for (const QWidget* control : window->findChildren<QWidget*>()) {
                 QString text;
