@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the program's pictures into resources/.
+"""Draws the program's pictures, all but its icon (make_icons.py), into resources/.
 
 The committed files are what the program embeds; run this only to change them:
     resources/tools/make_pictures.py [output folder]
@@ -51,113 +51,10 @@ def vertical_gradient(size, top, bottom):
     return img
 
 
-def radial_gradient(size, centre, radius, inner, outer):
-    w, h = size
-    img = Image.new("RGB", size)
-    px = img.load()
-    cx, cy = centre
-    for y in range(h):
-        for x in range(w):
-            t = min(1.0, math.hypot(x - cx, y - cy) / radius)
-            px[x, y] = lerp(inner, outer, t)
-    return img
-
-
 def text_mask(size, text, fnt, origin, anchor="la"):
     mask = Image.new("L", size, 0)
     ImageDraw.Draw(mask).text(origin, text, font=fnt, fill=255, anchor=anchor)
     return mask
-
-
-# ---------------------------------------------------------------------------------------------
-# Program icon: a maroon calculator with a gold lira coin in front of it.
-
-def make_icon():
-    size, k = 48, 8  # drawn at 8 times the size
-    big = size * k
-
-    def box(x0, y0, x1, y1):
-        return [round(x0 * k), round(y0 * k), round(x1 * k), round(y1 * k)]
-
-    layer = Image.new("RGBA", (big, big), (0, 0, 0, 0))
-
-    # Calculator body: dark outline, maroon face lit from the top.
-    body = Image.new("L", (big, big), 0)
-    ImageDraw.Draw(body).rounded_rectangle(box(3, 1.5, 33, 45.5), radius=5 * k, fill=255)
-    face = body.filter(ImageFilter.MinFilter(2 * (k // 2) + 3))
-    layer.paste((40, 0, 0, 255), (0, 0), body)
-    face_fill = vertical_gradient((big, big), (176, 24, 24), (96, 0, 0))
-    layer.paste(face_fill, (0, 0), face)
-
-    d = ImageDraw.Draw(layer)
-    # Display, in the window's light green, with a dark frame and a figure.
-    d.rounded_rectangle(box(6.5, 5, 29.5, 15), radius=1.5 * k, fill=(20, 50, 20, 255))
-    d.rounded_rectangle(box(7.5, 6, 28.5, 14), radius=1 * k, fill=WINDOW_GREEN + (255,))
-    digits = font("DejaVuSansMono-Bold.ttf", 7 * k)
-    d.text((28 * k, 10.2 * k), "1,00", font=digits, fill=(20, 60, 20, 255), anchor="rm")
-
-    # Keys: three rows of three, cream with a dark lower edge.
-    for row in range(3):
-        for col in range(3):
-            x0 = 7 + col * 7.5
-            y0 = 19 + row * 8.5
-            d.rounded_rectangle(box(x0, y0 + 0.8, x0 + 6, y0 + 6.3), radius=1.2 * k,
-                                fill=(60, 0, 0, 255))
-            d.rounded_rectangle(box(x0, y0, x0 + 6, y0 + 5.5), radius=1.2 * k,
-                                fill=(250, 240, 215, 255))
-
-    # Coin: gold disc with a dark rim, an inner ring and "TL" struck in it, casting a soft
-    # shadow on the calculator (only there: the background stays fully transparent).
-    cx, cy, r = 34.5, 33.5, 13
-    coin = Image.new("L", (big, big), 0)
-    ImageDraw.Draw(coin).ellipse(box(cx - r, cy - r, cx + r, cy + r), fill=255)
-    shadow = ImageChops.offset(coin, -k, k).filter(ImageFilter.GaussianBlur(1.2 * k))
-    shadow = ImageChops.multiply(shadow, layer.getchannel("A")).point(lambda v: v * 6 // 10)
-    layer.paste((20, 0, 0, 255), (0, 0), shadow)
-    layer.paste((70, 45, 0, 255), (0, 0), coin)
-    inner = coin.filter(ImageFilter.MinFilter(2 * (k // 2) + 5))
-    gold = radial_gradient((big, big), ((cx - 4) * k, (cy - 5) * k), 17 * k,
-                           (255, 236, 140), (200, 140, 10))
-    layer.paste(gold, (0, 0), inner)
-    ring = Image.new("L", (big, big), 0)
-    ImageDraw.Draw(ring).ellipse(box(cx - r + 3, cy - r + 3, cx + r - 3, cy + r - 3),
-                                 outline=255, width=round(0.8 * k))
-    layer.paste((170, 115, 0, 255), (0, 0), ring)
-    letters = font("DejaVuSans-Bold.ttf", round(11.5 * k))
-    d = ImageDraw.Draw(layer)
-    d.text((cx * k + 0.6 * k, cy * k + 0.7 * k), "TL", font=letters, fill=(255, 245, 190, 255),
-           anchor="mm")
-    d.text((cx * k, cy * k), "TL", font=letters, fill=(110, 60, 0, 255), anchor="mm")
-
-    small = layer.resize((size, size), Image.LANCZOS)
-    return to_palette_with_mask(small)
-
-
-def to_palette_with_mask(rgba):
-    """An 8-bit palette picture whose index 255 is the fully transparent background.
-
-    The mask is one bit, as in the classic icon formats: a pixel is either the picture
-    or background. Half-covered edge pixels keep the colour of the shape they belong to.
-    """
-    alpha = rgba.getchannel("A")
-    # A little under half, so that the one-pixel dark outline survives all round.
-    opaque = alpha.point(lambda a: 255 if a >= 110 else 0)
-    rgb = Image.new("RGB", rgba.size, (0, 0, 0))
-    rgb.paste(rgba.convert("RGB"), (0, 0), alpha)
-    # Un-premultiply the edge pixels so they do not turn dark.
-    px, pa = rgb.load(), alpha.load()
-    src = rgba.load()
-    for y in range(rgba.height):
-        for x in range(rgba.width):
-            if 0 < pa[x, y] < 255:
-                px[x, y] = src[x, y][:3]
-    pal = rgb.quantize(colors=255, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
-    palette = pal.getpalette()[: 255 * 3]
-    palette += [0] * (255 * 3 - len(palette)) + [255, 0, 255]  # index 255, never shown
-    pal.putpalette(palette)
-    pal.paste(255, (0, 0), ImageChops.invert(opaque))
-    pal.info["transparency"] = 255
-    return pal
 
 
 # ---------------------------------------------------------------------------------------------
@@ -338,13 +235,12 @@ def make_logo():
 def main():
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
     out.mkdir(parents=True, exist_ok=True)
-    make_icon().save(out / "paradon.png", optimize=True)
     make_sponsor_banner().save(out / "banner_sponsor.jpg", quality=95, subsampling=0)
     make_maker_banner().save(out / "banner_gelistirici.jpg", quality=95)
     pixel_art(BAR_CHART, BAR_COLOURS).save(out / "hesapla.bmp")
     pixel_art(ERASER, ERASER_COLOURS).save(out / "sifirla.bmp")
     make_logo().save(out / "logo.png", optimize=True)
-    for name in ("paradon.png", "banner_sponsor.jpg", "banner_gelistirici.jpg", "hesapla.bmp",
+    for name in ("banner_sponsor.jpg", "banner_gelistirici.jpg", "hesapla.bmp",
                  "sifirla.bmp", "logo.png"):
         print(out / name)
 
