@@ -3,24 +3,75 @@
 #include "shell/SystemDesktopServices.h"
 #include "shell/Uparadon.h"
 #include "shell/Usorupas.h"
+#include "shell/startup/CommandLine.h"
+#include "shell/startup/DisplayCheck.h"
+#include "shell/startup/QtTurkish.h"
+#include "shell/startup/SingleInstance.h"
 #include "shell/transfer/DesktopValueTransfer.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+// Shows the window from the tray or from minimised, in front and active: a second launch wants
+// to see it.
+void bringBack(QWidget& window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    // Without a display Qt would abort with a core dump; say what is wrong instead.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("paradon: no display to show the window on (neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set)\n",
-                   stderr);
-        return 1;
+    // The command line and the display come before QApplication: --help and --version need no
+    // display, and Qt aborts with a core dump when it cannot connect to one.
+    const startup::CommandLine commandLine =
+        startup::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.action) {
+    case startup::CommandLine::Action::Help:
+        std::fputs(startup::helpText().c_str(), stdout);
+        return 0;
+    case startup::CommandLine::Action::Version:
+        std::fputs(startup::versionText().c_str(), stdout);
+        return 0;
+    case startup::CommandLine::Action::Invalid:
+        std::fputs(startup::invalidText(commandLine.invalidArgument).c_str(), stderr);
+        return startup::kExitInvalid;
+    case startup::CommandLine::Action::Run:
+        break;
     }
+    if (const std::optional<std::string> problem = startup::displayProblem()) {
+        std::fputs(problem->c_str(), stderr);
+        return startup::kExitNoDisplay;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(TForm1::kTitle));
     QApplication::setDesktopFileName(QStringLiteral("paradon"));
+
+    std::optional<startup::SingleInstance> instance;
+    if (!commandLine.newInstance) {
+        instance.emplace(startup::SingleInstance::keyForCurrentDisplay());
+        switch (instance->start()) {
+        case startup::SingleInstance::Role::Forwarded:
+            return 0;
+        case startup::SingleInstance::Role::NoAnswer:
+            std::fputs("paradon: bu ekranda çalışan Paradon yanıt vermedi; yine de yeni bir "
+                       "kopya için: paradon --new-instance\n",
+                       stderr);
+            return 1;
+        case startup::SingleInstance::Role::First:
+            break;
+        }
+    }
+
+    startup::installQtTurkish(application);
     appearance::setUp(application);
 
     SystemDesktopServices services;
@@ -37,6 +88,10 @@ int main(int argc, char* argv[])
     form.setValueTransfer(&transfer);
     QObject::connect(&transfer, &DesktopValueTransfer::messageForUser, &form,
                      &TForm1::showUserMessage);
+    if (instance) {
+        QObject::connect(&*instance, &startup::SingleInstance::showRequested, &form,
+                         [&form] { bringBack(form); });
+    }
 
     form.show();
     return QApplication::exec();
