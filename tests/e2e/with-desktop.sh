@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Runs a command inside a desktop of its own: a fresh Xvfb (display number chosen by the server
-# through -displayfd, so parallel servers never collide), icewm with its XEmbed tray, and no
-# session bus. Waits until the tray owns _NET_SYSTEM_TRAY_S0 before the command starts, and
-# takes everything down again on any exit.
+# Runs a command inside a private desktop of its own: a fresh Xvfb (display number chosen by the
+# server through -displayfd, so parallel servers never collide), icewm with its XEmbed tray, and
+# no session bus; its own HOME and runtime folder, so that nothing the programs write lands in
+# the user's. Waits until the tray owns _NET_SYSTEM_TRAY_S0 before the command starts, and takes
+# everything down again on any exit. The one way the end-to-end tests, scripts/check-deb and
+# scripts/bench-startup get a desktop.
 #
 #   with-desktop.sh COMMAND [ARG...]
 #
-# The command sees DISPLAY, and E2E_WORK, a scratch folder removed afterwards.
+# The command sees DISPLAY, HOME, XDG_RUNTIME_DIR and E2E_WORK, a scratch folder removed
+# afterwards. The tray wait is build/tests/e2e/wait_for_selection (another build folder through
+# PARADON_BUILD_DIR, or the program itself through WAIT_FOR_SELECTION).
 set -euo pipefail
 
 if [ "$#" -eq 0 ]; then
@@ -44,7 +48,10 @@ unset WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export HOME="$E2E_WORK/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$HOME"
+export NO_AT_BRIDGE=1
+export QT_QPA_PLATFORM=xcb
 
 # Xvfb writes the number of the display it chose to this descriptor; a FIFO opened for both
 # reading and writing never blocks the open.
@@ -73,7 +80,8 @@ pids+=($!)
 
 # icewm's tray comes up a few hundred milliseconds after icewm itself; a program started
 # before it docks its icon only later.
-wait_for_selection="${WAIT_FOR_SELECTION:-wait_for_selection}"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+wait_for_selection="${WAIT_FOR_SELECTION:-${PARADON_BUILD_DIR:-$root/build}/tests/e2e/wait_for_selection}"
 if ! "$wait_for_selection" _NET_SYSTEM_TRAY_S0 10000; then
     echo "with-desktop: icewm's tray did not come up" >&2
     cat "$E2E_WORK/icewm.log" >&2
