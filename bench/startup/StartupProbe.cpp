@@ -122,7 +122,6 @@ StartupProbe::StartupProbe()
     m_netWmPid = XInternAtom(m_display, "_NET_WM_PID", False);
     m_netWmName = XInternAtom(m_display, "_NET_WM_NAME", False);
     m_utf8String = XInternAtom(m_display, "UTF8_STRING", False);
-    m_traySelection = XInternAtom(m_display, "_NET_SYSTEM_TRAY_S0", False);
     // SubstructureNotify reports new top-level windows and frame maps; StructureNotify is the
     // mask Qt (and the EWMH) send _NET_WM_PING replies to the root window with.
     XSelectInput(m_display, m_root, SubstructureNotifyMask | StructureNotifyMask);
@@ -131,18 +130,6 @@ StartupProbe::StartupProbe()
 StartupProbe::~StartupProbe()
 {
     XCloseDisplay(m_display);
-}
-
-bool StartupProbe::waitForTray(std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (XGetSelectionOwner(m_display, m_traySelection) == None) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 StartupSample StartupProbe::measure(const std::vector<std::string>& command,

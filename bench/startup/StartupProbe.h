@@ -23,9 +23,6 @@ public:
     StartupProbe(const StartupProbe&) = delete;
     StartupProbe& operator=(const StartupProbe&) = delete;
 
-    // Waits until a system tray owns _NET_SYSTEM_TRAY_S0; false when none does in time.
-    bool waitForTray(std::chrono::milliseconds timeout);
-
     // Launches `command`, waits for its top-level window titled `title` to be viewable and to
     // answer two _NET_WM_PING rounds, reads its VmHWM, then ends it. Throws on timeout or when
     // the program exits early.
@@ -46,6 +43,5 @@ private:
     Atom m_netWmPid = 0;
     Atom m_netWmName = 0;
     Atom m_utf8String = 0;
-    Atom m_traySelection = 0;
     long m_pingToken = 0;
 };

@@ -1,6 +1,5 @@
 // Start-up benchmark driver: launches each program in turn (A B A B ...) on the current X
 // display, and prints a table of start-up time and peak memory beside the first program's.
-//   startup_bench --wait-tray [timeout-ms]
 //   startup_bench [--runs N] LABEL TITLE PROGRAM [LABEL TITLE PROGRAM ...]
 #include "bench/startup/StartupProbe.h"
 
@@ -59,8 +58,7 @@ template <typename Field> Spread spreadOf(const Subject& subject, Field field)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: startup_bench --wait-tray [timeout-ms]\n"
-                 "       startup_bench [--runs N] LABEL TITLE PROGRAM [LABEL TITLE PROGRAM ...]\n");
+                 "usage: startup_bench [--runs N] LABEL TITLE PROGRAM [LABEL TITLE PROGRAM ...]\n");
     return 2;
 }
 
@@ -71,11 +69,6 @@ int main(int argc, char* argv[])
     std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
         StartupProbe probe;
-        if (!arguments.empty() && arguments[0] == "--wait-tray") {
-            const long timeout = arguments.size() > 1 ? std::stol(arguments[1]) : 10000;
-            return probe.waitForTray(std::chrono::milliseconds(timeout)) ? 0 : 1;
-        }
-
         int runs = 9;
         std::size_t next = 0;
         if (arguments.size() >= 2 && arguments[0] == "--runs") {
