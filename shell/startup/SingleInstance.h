@@ -1,17 +1,22 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <list>
 #include <memory>
+
+class QSocketNotifier;
 
 namespace startup {
 
 // One running copy per user and display. The first copy holds a lock file and listens on a local
 // socket, both in the user's runtime folder and named after the display; a later launch finds
 // the lock taken and asks the first copy, through the socket, to bring its window back.
+//
+// The socket is a plain Unix socket watched by QSocketNotifier: QLocalServer would load
+// libQt6Network at every start, about 5 % more instructions and 1.5 MiB more memory before the
+// window shows, for two short lines of text.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -39,13 +44,19 @@ signals:
     void showRequested();
 
 private:
+    struct Connection;
+
     void listen();
-    void answer(QLocalSocket* connection);
+    void acceptLaunches();
+    void readRequest(Connection& connection);
+    void drop(Connection& connection);
     bool askRunningCopy();
 
     QString m_socketPath;
     QLockFile m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listener = -1;
+    std::unique_ptr<QSocketNotifier> m_listenerNotifier;
+    std::list<Connection> m_connections;
 };
 
 } // namespace startup
