@@ -1,10 +1,16 @@
-# Read by cpack before it makes a package. Without dpkg-shlibdeps CPack would only warn and make
-# a .deb whose Depends lacks every library the binary links; stop instead, naming what is missing.
+# Read by cpack before it makes a package. Without dpkg-shlibdeps (or without file, with which
+# CPack picks the binaries to hand it) CPack would make a .deb whose Depends lacks every library
+# the binary links, or stop with a message that names neither package; stop here instead, naming
+# what is missing.
 if(CPACK_GENERATOR STREQUAL "DEB")
-    find_program(PARADON_DPKG_SHLIBDEPS dpkg-shlibdeps)
-    if(NOT PARADON_DPKG_SHLIBDEPS)
-        message(FATAL_ERROR
-            "dpkg-shlibdeps is missing (Debian package dpkg-dev): it finds the packages of the "
-            "libraries that paradon links. scripts/install-deps installs it.")
-    endif()
+    foreach(tool_package "dpkg-shlibdeps;dpkg-dev" "file;file")
+        list(GET tool_package 0 tool)
+        list(GET tool_package 1 package)
+        find_program(PARADON_TOOL_${package} ${tool})
+        if(NOT PARADON_TOOL_${package})
+            message(FATAL_ERROR
+                "${tool} is missing (Debian package ${package}): it works out the packages of the "
+                "libraries that paradon links. scripts/install-deps installs it.")
+        endif()
+    endforeach()
 endif()
