@@ -52,8 +52,9 @@ std::string versionText()
 std::string invalidText(const std::string& argument)
 {
     const bool option = argument.size() > 1 && argument[0] == '-';
-    return std::string("paradon: ") + (option ? "bilinmeyen seçenek: " : "fazladan bağımsız değişken: ") +
-           argument + "\nAyrıntılar için: paradon --help\n";
+    return std::string("paradon: ") +
+           (option ? "bilinmeyen seçenek: " : "fazladan bağımsız değişken: ") + argument +
+           "\nAyrıntılar için: paradon --help\n";
 }
 
 } // namespace startup

@@ -144,7 +144,8 @@ void SingleInstance::listen()
     }
     // Only this user may ask for the window (the runtime folder is the user's own as well).
     const mode_t oldMask = ::umask(077);
-    const int bound = ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int bound =
+        ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::umask(oldMask);
     if (bound != 0) {
         return fail("bind");
@@ -232,8 +233,8 @@ bool SingleInstance::askRunningCopy()
             continue;
         }
         QByteArray answer;
-        bool sent = ::write(fd, kShowRequest, sizeof kShowRequest - 1) ==
-                    ssize_t(sizeof kShowRequest - 1);
+        bool sent =
+            ::write(fd, kShowRequest, sizeof kShowRequest - 1) == ssize_t(sizeof kShowRequest - 1);
         while (sent && !answer.endsWith('\n') && answer.size() <= kRequestLimit) {
             pollfd readable{fd, POLLIN, 0};
             const int remaining = int(std::clamp<qint64>(deadline.remainingTime(), 0, 5000));

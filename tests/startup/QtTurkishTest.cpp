@@ -1,10 +1,11 @@
 // Qt's own texts on the real windows are Turkish whatever the locale: the fields' context menu
 // and the buttons of the message boxes.
+#include "shell/startup/QtTurkish.h"
+
 #include "shell/Appearance.h"
 #include "shell/MemoField.h"
 #include "shell/SystemDesktopServices.h"
 #include "shell/Uparadon.h"
-#include "shell/startup/QtTurkish.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -70,8 +71,8 @@ private slots:
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = openTopLevel<QMenu>()) != nullptr);
         const QStringList expected = {
-            QStringLiteral("&Geri al"),  QStringLiteral("&Yinele"),   QStringLiteral("Ke&s"),
-            QStringLiteral("&Kopyala"),  QStringLiteral("Ya&pıştır"), QStringLiteral("Sil"),
+            QStringLiteral("&Geri al"),   QStringLiteral("&Yinele"),   QStringLiteral("Ke&s"),
+            QStringLiteral("&Kopyala"),   QStringLiteral("Ya&pıştır"), QStringLiteral("Sil"),
             QStringLiteral("Tümünü Seç"),
         };
         QCOMPARE(actionTexts(*menu), expected);
