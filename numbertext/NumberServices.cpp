@@ -374,19 +374,21 @@ int StrToInt(std::string_view text)
         throwNotInteger(text);
     std::uint64_t magnitude = 0;
     if (hex) {
+        // A minus sign makes the text a negative number, which reaches down to -$80000000
+        // only; without one the digits may fill all 32 bits.
+        const std::uint64_t hexLimit = negative ? 0x80000000u : 0xFFFFFFFFu;
         for (; i < size; ++i) {
             const int digit = hexValue(text[i]);
             if (digit < 0)
                 throwNotInteger(text);
             magnitude = magnitude * 16 + static_cast<std::uint64_t>(digit);
-            if (magnitude > 0xFFFFFFFFu)
+            if (magnitude > hexLimit)
                 throwNotInteger(text);
         }
-        // Hexadecimal covers the 32 bits: $FFFFFFFF is -1.
-        auto bits = static_cast<std::uint32_t>(magnitude);
         if (negative)
-            bits = 0u - bits;
-        return static_cast<std::int32_t>(bits);
+            return static_cast<int>(-static_cast<std::int64_t>(magnitude));
+        // Unsigned hexadecimal covers the 32 bits as two's complement: $FFFFFFFF is -1.
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
     }
     const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
     for (; i < size; ++i) {
