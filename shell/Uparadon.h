@@ -9,13 +9,12 @@
 
 class CalculatorBinding;
 class DesktopServices;
+class FieldView;
 class FlatGroupBox;
-class FlatLineEdit;
 class FormButton;
 class FormLabel;
 class LinkPicture;
 class MemoField;
-class FieldView;
 class TAboutBox;
 class TForm2;
 class ToolkitButton;
