@@ -1,18 +1,20 @@
 #include "calculator/Calculator.h"
 
+#include "calculator/Regrouping.h"
 #include "numbertext/AmountText.h"
 #include "numbertext/CheckedArithmetic.h"
 #include "numbertext/Exception.h"
 #include "numbertext/NumberServices.h"
+#include "numbertext/Utf8Text.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace calculator {
 
-using numbertext::basamakla;
 using numbertext::characterCount;
 using numbertext::characterOffset;
-using numbertext::checkedDivide;
-using numbertext::checkedMultiply;
-using numbertext::encodeCharacter;
 using numbertext::FloatFormat;
 using numbertext::FloatToStrF;
 
@@ -20,35 +22,122 @@ namespace {
 
 constexpr std::size_t kAmountLength = 19;
 constexpr std::size_t kOldRateLength = 15;
+constexpr std::size_t kDecimalsLength = 1;
 
-// The texts an untouched field shows; a pasted line break may follow the "0".
-bool isZeroText(const std::string& text)
+using FieldOf = Field Calculator::*;
+
+// The text of an untouched field: "0", which a pasted line break may follow.
+bool isZeroLine(const std::string& text)
 {
     return text == "0" || text == "0\r\n" || text == "0\n";
 }
 
-// The virtual-key code of the key that types a character, for the key-down handler.
-int virtualKeyFor(char32_t c)
+// The tests in front of the cascades' currency steps. They differ on purpose, as the rules do:
+// only the new lira's cascade also skips a rate that reads "0" followed by a line break; the
+// other cascades divide by such a rate (and report what that gives), as they do by "0,0".
+enum class Guard {
+    Always,
+    // The rate's text is not exactly "0".
+    RateTextIsNotExactly0,
+    // The rate's text is neither "0" nor "0" followed by a line break.
+    RateTextIsNotAZeroLine,
+};
+
+bool passes(Guard guard, const Field* rate)
 {
-    if (c == U'\r') {
-        return Calculator::kKeyEnter;
+    switch (guard) {
+    case Guard::RateTextIsNotExactly0:
+        return rate->textRef() != "0";
+    case Guard::RateTextIsNotAZeroLine:
+        return !isZeroLine(rate->textRef());
+    case Guard::Always:
+        break;
     }
-    if (c == U'\b') {
-        return 8;
+    return true;
+}
+
+// One step of an amount field's Enter cascade: the target gets the operation's result when the
+// guard on the rate lets it.
+struct Step {
+    FieldOf target;
+    Operation operation;
+    FieldOf source;
+    FieldOf rate; // nullptr for the operations with M
+    Guard guard;
+};
+
+struct AmountCascade {
+    FieldOf field;
+    Step steps[3];
+};
+
+constexpr FieldOf kNoRate = nullptr;
+
+// The Enter cascades of the four amount fields, step by step in their order. The operands are
+// read with basamaksizyap in the order given: source, then rate.
+constexpr AmountCascade kAmountCascades[] = {
+    {&Calculator::txteskitl,
+     {{&Calculator::txtyenitl, Operation::DividedByM, &Calculator::txteskitl, kNoRate,
+       Guard::Always},
+      {&Calculator::txteskieuro, Operation::DividedByRate, &Calculator::txteskitl,
+       &Calculator::txteskieurokur, Guard::RateTextIsNotExactly0},
+      {&Calculator::txteskidolar, Operation::DividedByRate, &Calculator::txteskitl,
+       &Calculator::txteskidolarkur, Guard::RateTextIsNotExactly0}}},
+    {&Calculator::txtyenitl,
+     {{&Calculator::txteskitl, Operation::TimesM, &Calculator::txtyenitl, kNoRate, Guard::Always},
+      {&Calculator::txteskieuro, Operation::DividedByRate, &Calculator::txteskitl,
+       &Calculator::txteskieurokur, Guard::RateTextIsNotAZeroLine},
+      {&Calculator::txteskidolar, Operation::DividedByRate, &Calculator::txteskitl,
+       &Calculator::txteskidolarkur, Guard::RateTextIsNotAZeroLine}}},
+    {&Calculator::txteskidolar,
+     {{&Calculator::txteskitl, Operation::TimesRate, &Calculator::txteskidolar,
+       &Calculator::txteskidolarkur, Guard::Always},
+      {&Calculator::txtyenitl, Operation::DividedByM, &Calculator::txteskitl, kNoRate,
+       Guard::Always},
+      {&Calculator::txteskieuro, Operation::DividedByRate, &Calculator::txteskitl,
+       &Calculator::txteskieurokur, Guard::RateTextIsNotExactly0}}},
+    {&Calculator::txteskieuro,
+     {{&Calculator::txteskitl, Operation::TimesRate, &Calculator::txteskieuro,
+       &Calculator::txteskieurokur, Guard::Always},
+      {&Calculator::txtyenitl, Operation::DividedByM, &Calculator::txteskitl, kNoRate,
+       Guard::Always},
+      {&Calculator::txteskidolar, Operation::DividedByRate, &Calculator::txteskitl,
+       &Calculator::txteskidolarkur, Guard::RateTextIsNotExactly0}}},
+};
+
+// Each currency: its amount, and its rate in old and in new lira. The rate pairing and the
+// rates' Enter cascades read it.
+struct Currency {
+    FieldOf amount;
+    FieldOf oldRate;
+    FieldOf newRate;
+};
+
+constexpr Currency kCurrencies[] = {
+    {&Calculator::txteskidolar, &Calculator::txteskidolarkur, &Calculator::txtyenidolarkur},
+    {&Calculator::txteskieuro, &Calculator::txteskieurokur, &Calculator::txtyenieurokur},
+};
+
+// What a rate field writes into its partner: the old rate divided by M into the new one, the
+// new rate times M into the old one; and the currency whose amount its cascade may recalculate.
+struct RatePairing {
+    Field& partner;
+    Operation operation;
+    Field& amount;
+};
+
+std::optional<RatePairing> pairingOf(Calculator& calc, const Field& rate)
+{
+    for (const Currency& currency : kCurrencies) {
+        if (&rate == &(calc.*currency.oldRate)) {
+            return RatePairing{calc.*currency.newRate, Operation::DividedByM,
+                               calc.*currency.amount};
+        }
+        if (&rate == &(calc.*currency.newRate)) {
+            return RatePairing{calc.*currency.oldRate, Operation::TimesM, calc.*currency.amount};
+        }
     }
-    if (c >= U'a' && c <= U'z') {
-        return static_cast<int>(c - U'a' + U'A');
-    }
-    if ((c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U' ') {
-        return static_cast<int>(c);
-    }
-    if (c == U',') {
-        return 0xBC;
-    }
-    if (c == U'.') {
-        return 0xBE;
-    }
-    return 0;
+    return std::nullopt;
 }
 
 // The error report shows the message with a full stop added when its last character sorts
@@ -82,9 +171,10 @@ std::string carryIntoLira(const std::string& lira)
 // The user's edit that puts `inserted` in place of the selection (at the caret when nothing is
 // selected), cut to what the typed length limit leaves room for. When none of it fits, the
 // field stays as it is.
-void replaceSelection(Field& field, std::string_view inserted)
+std::optional<std::pair<std::string, std::size_t>> replacingSelection(const Field& field,
+                                                                      std::string_view inserted)
 {
-    const std::string text = field.text();
+    const std::string& text = field.textRef();
     const std::size_t start = field.selectionStart();
     const std::size_t from = characterOffset(text, start);
     std::string result =
@@ -93,23 +183,24 @@ void replaceSelection(Field& field, std::string_view inserted)
     const std::size_t room = length < field.maxLength() ? field.maxLength() - length : 0;
     const std::string_view kept = inserted.substr(0, characterOffset(inserted, room));
     if (kept.empty()) {
-        return;
+        return std::nullopt;
     }
     result.insert(from, kept);
-    field.userEdit(result, start + characterCount(kept));
+    return std::make_pair(std::move(result), start + characterCount(kept));
 }
 
 } // namespace
 
 Calculator::Calculator(Desktop& desktop)
-    : txteskitl("txteskitl", kAmountLength, true),
-      txteskidolar("txteskidolar", kAmountLength, true),
-      txteskieuro("txteskieuro", kAmountLength, true), txtyenitl("txtyenitl", kAmountLength, true),
-      txteskidolarkur("txteskidolarkur", kOldRateLength, true),
-      txtyenidolarkur("txtyenidolarkur", kAmountLength, true),
-      txteskieurokur("txteskieurokur", kOldRateLength, true),
-      txtyenieurokur("txtyenieurokur", kAmountLength, true),
-      txtbasamaksayisi("txtbasamaksayisi", 1, false),
+    : txteskitl("txteskitl", kAmountLength, true, m_guard),
+      txteskidolar("txteskidolar", kAmountLength, true, m_guard),
+      txteskieuro("txteskieuro", kAmountLength, true, m_guard),
+      txtyenitl("txtyenitl", kAmountLength, true, m_guard),
+      txteskidolarkur("txteskidolarkur", kOldRateLength, true, m_guard),
+      txtyenidolarkur("txtyenidolarkur", kAmountLength, true, m_guard),
+      txteskieurokur("txteskieurokur", kOldRateLength, true, m_guard),
+      txtyenieurokur("txtyenieurokur", kAmountLength, true, m_guard),
+      txtbasamaksayisi("txtbasamaksayisi", kDecimalsLength, false, m_guard),
       m_desktop(desktop), m_memos{&txteskieurokur,  &txteskidolarkur, &txtyenieurokur,
                                   &txtyenidolarkur, &txteskitl,       &txteskidolar,
                                   &txteskieuro,     &txtyenitl}
@@ -122,27 +213,24 @@ Calculator::Calculator(Desktop& desktop)
     txtyenitl.setText("");
     txtbasamaksayisi.setText("2");
 
-    txteskitl.setChangeHandler([this](Field& f) { basamaklaChange(f); });
-    txteskidolar.setChangeHandler([this](Field& f) { basamaklaChange(f); });
-    txteskieuro.setChangeHandler([this](Field& f) { basamaklaChange(f); });
+    for (Field* amount : {&txteskitl, &txteskidolar, &txteskieuro}) {
+        amount->setChangeHandler([](Field& f) { basamakla(f); });
+    }
     txtyenitl.setChangeHandler([this](Field& f) { txtyenitlChange(f); });
-    for (Field* rate : {&txteskidolarkur, &txtyenidolarkur, &txteskieurokur, &txtyenieurokur}) {
-        rate->setChangeHandler([this](Field& f) { rateChange(f); });
+    for (const Currency& currency : kCurrencies) {
+        for (FieldOf rate : {currency.oldRate, currency.newRate}) {
+            (this->*rate).setChangeHandler([this](Field& f) { rateChange(f); });
+        }
     }
 }
 
-void Calculator::formCreate()
+std::array<Field*, 9> Calculator::allFields()
 {
-    runEvent([this] {
-        for (Field* field : m_memos) {
-            field->clearLines();
-            field->setText("0");
-        }
-        m_sonkutu = &txteskitl;
-    });
+    return {&txteskitl,       &txteskidolar,   &txteskieuro,    &txtyenitl,       &txteskidolarkur,
+            &txtyenidolarkur, &txteskieurokur, &txtyenieurokur, &txtbasamaksayisi};
 }
 
-std::array<Field*, 9> Calculator::allFields()
+std::array<const Field*, 9> Calculator::allFields() const
 {
     return {&txteskitl,       &txteskidolar,   &txteskieuro,    &txtyenitl,       &txteskidolarkur,
             &txtyenidolarkur, &txteskieurokur, &txtyenieurokur, &txtbasamaksayisi};
@@ -162,46 +250,71 @@ Field* Calculator::fieldNamed(const std::string& name)
 
 void Calculator::runEvent(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const numbertext::Exception& error) {
-        m_desktop.reportError(reportText(error.message()));
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    {
+        Depth depth(m_eventDepth);
+        try {
+            handler();
+        } catch (const numbertext::Exception& error) {
+            const std::string report = reportText(error.message());
+            callDesktop([this, &report] { m_desktop.reportError(report); });
+        }
     }
+    if (m_eventDepth == 0) {
+        m_desktop.show(*this);
+    }
+}
+
+void Calculator::callDesktop(const std::function<void()>& call)
+{
+    m_desktop.show(*this);
+    const int depth = m_eventDepth;
+    m_eventDepth = 0;
+    try {
+        call();
+    } catch (...) {
+        m_eventDepth = depth;
+        throw;
+    }
+    m_eventDepth = depth;
+}
+
+void Calculator::formCreate()
+{
+    runEvent([this] {
+        for (Field* field : m_memos) {
+            field->clearLines();
+            field->setText("0");
+        }
+        m_sonkutu = &txteskitl;
+    });
 }
 
 void Calculator::focusField(Field* field)
 {
-    runEvent([this, field] {
-        if (field == m_focused) {
-            return;
-        }
-        Field* previous = m_focused;
-        m_focused = field;
-        if (previous != nullptr) {
-            exitField(*previous);
-        }
-        if (field != nullptr) {
-            enterField(*field);
-        }
-    });
+    runEvent([this, field] { moveFocus(field); });
 }
 
-void Calculator::keyDown(Field& field, int key)
+void Calculator::keyDown(Field& field, Key key)
 {
     runEvent([this, &field, key] {
         if (!field.isMemo()) {
             return;
         }
         startReminder();
-        if (key == kKeyEnter) {
+        if (key == Key::Enter) {
             enterCascade(field);
-        } else if (key == kKeyF2) {
+        } else if (key == Key::F2) {
             degeral(field);
         }
     });
 }
 
-bool Calculator::keyPress(Field& field, char32_t& key)
+bool Calculator::keyPress(const Field& field, char32_t& key)
 {
     if (field.isMemo() && !numbertext::isAmountKey(key)) {
         key = 0;
@@ -212,31 +325,36 @@ bool Calculator::keyPress(Field& field, char32_t& key)
 
 void Calculator::typeCharacter(Field& field, char32_t character)
 {
-    // The key-down and the typed character are two events, as they are two window messages.
-    keyDown(field, virtualKeyFor(character));
+    // The key-down and the typed character are two events, as they are two window messages;
+    // the screen is shown once, after both.
     runEvent([this, &field, character] {
-        char32_t key = character;
-        if (!keyPress(field, key)) {
-            return;
-        }
-        if (key == U'\b') {
-            const std::string text = field.text();
-            std::size_t from = field.selectionStart();
-            const std::size_t to = field.selectionEnd();
-            if (from == to && from > 0) {
-                --from;
+        keyDown(field, character == U'\r' ? Key::Enter : Key::Other);
+        runEvent([&field, character] {
+            char32_t key = character;
+            if (!keyPress(field, key)) {
+                return;
             }
-            if (from < to) {
-                field.userEdit(text.substr(0, characterOffset(text, from)) +
-                                   text.substr(characterOffset(text, to)),
-                               from);
+            if (key == U'\b') {
+                const std::string& text = field.textRef();
+                std::size_t from = field.selectionStart();
+                const std::size_t to = field.selectionEnd();
+                if (from == to && from > 0) {
+                    --from;
+                }
+                if (from < to) {
+                    field.userEdit(text.substr(0, characterOffset(text, from)) +
+                                       text.substr(characterOffset(text, to)),
+                                   from);
+                }
+                return;
             }
-            return;
-        }
-        // Enter and other control characters insert nothing.
-        if (key >= U' ') {
-            replaceSelection(field, encodeCharacter(key));
-        }
+            // Enter and other control characters insert nothing.
+            if (key >= U' ') {
+                if (auto edit = replacingSelection(field, numbertext::encodeCharacter(key))) {
+                    field.userEdit(edit->first, edit->second);
+                }
+            }
+        });
     });
 }
 
@@ -247,7 +365,16 @@ void Calculator::edit(Field& field, const std::string& text, std::size_t caret)
 
 void Calculator::paste(Field& field, const std::string& text)
 {
-    runEvent([&field, &text] { replaceSelection(field, text); });
+    runEvent([&field, &text] {
+        if (auto edit = replacingSelection(field, text)) {
+            field.userEdit(edit->first, edit->second);
+        }
+    });
+}
+
+void Calculator::select(Field& field, std::size_t anchor, std::size_t caret)
+{
+    field.setSelection(anchor, caret);
 }
 
 void Calculator::hesaplaClick()
@@ -258,11 +385,7 @@ void Calculator::hesaplaClick()
 void Calculator::cxButton1Click()
 {
     runEvent([this] {
-        for (Field* field : m_memos) {
-            if (field == &txteskidolarkur || field == &txteskieurokur ||
-                field == &txtyenidolarkur || field == &txtyenieurokur) {
-                continue;
-            }
+        for (Field* field : {&txteskitl, &txteskidolar, &txteskieuro, &txtyenitl}) {
             field->clearLines();
             field->setText("0");
         }
@@ -272,27 +395,26 @@ void Calculator::cxButton1Click()
 void Calculator::Timer1Timer()
 {
     runEvent([this] {
-        setHesaplaColor(m_hesaplaColor == ButtonColor::Default ? ButtonColor::Red
-                                                               : ButtonColor::Default);
+        m_hesaplaColor =
+            m_hesaplaColor == ButtonColor::Default ? ButtonColor::Red : ButtonColor::Default;
     });
 }
 
 // --- Focus
 
-void Calculator::giveFocus(Field& field)
+void Calculator::moveFocus(Field* field)
 {
-    if (m_focused == &field) {
+    if (field == m_focused) {
         return;
     }
     Field* previous = m_focused;
-    // Set before the handlers run, so that the desktop's own focus event for this move finds
-    // the field focused already and runs nothing twice.
-    m_focused = &field;
+    m_focused = field;
     if (previous != nullptr) {
         exitField(*previous);
     }
-    enterField(field);
-    m_desktop.focusChanged(field);
+    if (field != nullptr) {
+        enterField(*field);
+    }
 }
 
 void Calculator::enterField(Field& field)
@@ -301,7 +423,7 @@ void Calculator::enterField(Field& field)
         return;
     }
     m_aktifkutu = &field;
-    if (isZeroText(field.text())) {
+    if (isZeroLine(field.textRef())) {
         field.setText("");
     }
     if (field.lineCount() > 1) {
@@ -313,23 +435,18 @@ void Calculator::exitField(Field& field)
 {
     if (!field.isMemo()) {
         // A decimals field left empty would make every calculation fail.
-        if (&field == &txtbasamaksayisi && field.text().empty()) {
+        if (&field == &txtbasamaksayisi && field.textRef().empty()) {
             field.setText("2");
         }
         return;
     }
-    if (field.text().empty()) {
+    if (field.textRef().empty()) {
         field.setText("0");
     }
     m_sonkutu = &field;
 }
 
 // --- Change handlers
-
-void Calculator::basamaklaChange(Field& field)
-{
-    basamakla(field);
-}
 
 void Calculator::txtyenitlChange(Field& field)
 {
@@ -375,17 +492,13 @@ void Calculator::rateChange(Field& field)
         if (field.lineCount() > 1) {
             field.clearLines();
         }
-        if (field.text().empty() || m_aktifkutu != &field) {
+        // Only the rate the user is in drives its partner, so a partner written here does not
+        // write back.
+        if (field.textRef().empty() || m_aktifkutu != &field) {
             return;
         }
-        if (&field == &txteskidolarkur) {
-            writeQuotient(txtyenidolarkur, txteskidolarkur);
-        } else if (&field == &txteskieurokur) {
-            writeQuotient(txtyenieurokur, txteskieurokur);
-        } else if (&field == &txtyenidolarkur) {
-            writeProduct(txteskidolarkur, txtyenidolarkur);
-        } else if (&field == &txtyenieurokur) {
-            writeProduct(txteskieurokur, txtyenieurokur);
+        if (const auto pairing = pairingOf(*this, field)) {
+            write(pairing->partner, pairing->operation, field, nullptr);
         }
     } catch (const numbertext::Exception&) {
         // The partner keeps its text while the rate does not read as a number.
@@ -399,78 +512,41 @@ void Calculator::enterCascade(Field& field)
     if (field.lineCount() > 1) {
         field.clearLines();
     }
-    if (field.text().empty()) {
+    if (field.textRef().empty()) {
         field.setText("0");
     }
-    if (&field == &txteskitl || &field == &txtyenitl || &field == &txteskidolar ||
-        &field == &txteskieuro) {
-        amountCascade(field);
-    } else {
-        rateCascade(field);
-    }
-}
-
-void Calculator::amountCascade(Field& field)
-{
-    if (&field == &txteskitl) {
-        writeQuotient(txtyenitl, txteskitl);
-        if (txteskieurokur.text() != "0") {
-            writeDivided(txteskieuro, txteskitl, txteskieurokur);
-        }
-        if (txteskidolarkur.text() != "0") {
-            writeDivided(txteskidolar, txteskitl, txteskidolarkur);
-        }
-    } else if (&field == &txtyenitl) {
-        writeProduct(txteskitl, txtyenitl);
-        if (!isZeroText(txteskieurokur.text())) {
-            writeDivided(txteskieuro, txteskitl, txteskieurokur);
-        }
-        if (!isZeroText(txteskidolarkur.text())) {
-            writeDivided(txteskidolar, txteskitl, txteskidolarkur);
-        }
-    } else if (&field == &txteskidolar) {
-        writeMultiplied(txteskitl, txteskidolar, txteskidolarkur);
-        writeQuotient(txtyenitl, txteskitl);
-        if (txteskieurokur.text() != "0") {
-            writeDivided(txteskieuro, txteskitl, txteskieurokur);
-        }
-    } else if (&field == &txteskieuro) {
-        writeMultiplied(txteskitl, txteskieuro, txteskieurokur);
-        writeQuotient(txtyenitl, txteskitl);
-        if (txteskidolarkur.text() != "0") {
-            writeDivided(txteskidolar, txteskitl, txteskidolarkur);
+    for (const AmountCascade& cascade : kAmountCascades) {
+        if (&field == &(this->*cascade.field)) {
+            for (const Step& step : cascade.steps) {
+                Field* rate = step.rate ? &(this->*step.rate) : nullptr;
+                if (passes(step.guard, rate)) {
+                    write(this->*step.target, step.operation, this->*step.source, rate);
+                }
+            }
+            return;
         }
     }
+    rateCascade(field);
 }
 
 void Calculator::rateCascade(Field& rate)
 {
-    Field* amounts[3] = {};
-    if (&rate == &txteskidolarkur) {
-        writeQuotient(txtyenidolarkur, txteskidolarkur);
-        amounts[2] = &txteskidolar;
-    } else if (&rate == &txteskieurokur) {
-        writeQuotient(txtyenieurokur, txteskieurokur);
-        amounts[2] = &txteskieuro;
-    } else if (&rate == &txtyenidolarkur) {
-        writeProduct(txteskidolarkur, txtyenidolarkur);
-        amounts[2] = &txteskidolar;
-    } else {
-        writeProduct(txteskieurokur, txtyenieurokur);
-        amounts[2] = &txteskieuro;
+    const auto pairing = pairingOf(*this, rate);
+    if (!pairing) {
+        return;
     }
-    amounts[0] = &txteskitl;
-    amounts[1] = &txtyenitl;
-
-    for (Field* amount : amounts) {
-        if (amount->text() == "0") {
+    write(pairing->partner, pairing->operation, rate, nullptr);
+    // The first amount that is not exactly "0" is recalculated with the rate as it now stands,
+    // by the calculate button, as the user would.
+    for (Field* amount : {&txteskitl, &txtyenitl, &pairing->amount}) {
+        if (amount->textRef() == "0") {
             continue;
         }
-        giveFocus(*amount);
+        moveFocus(amount);
         m_sonkutu = amount;
         clickCalculate();
-        giveFocus(rate);
-        rate.setCaretPosition(characterCount(rate.text()));
+        moveFocus(&rate);
+        rate.setCaretPosition(characterCount(rate.textRef()));
         return;
     }
 }
@@ -481,9 +557,9 @@ void Calculator::clickCalculate()
         // Taking the focus runs the current field's exit handler, which changes sonkutu: the
         // Enter goes to the field that had been left last before the click.
         Field& target = *m_sonkutu;
-        giveFocus(target);
+        moveFocus(&target);
         // The typed Enter is an event of its own: its error is reported and the click goes on.
-        keyDown(target, kKeyEnter);
+        keyDown(target, Key::Enter);
     }
     stopReminder();
 }
@@ -498,52 +574,47 @@ void Calculator::degeral(Field& field)
     } catch (const numbertext::Exception&) {
         return;
     }
-    m_desktop.transferValue(number);
+    callDesktop([this, &number] { m_desktop.transferValue(number); });
 }
 
 // --- Values and results
 
 double Calculator::basamaksizyap(Field& field)
 {
-    const double value = numbertext::amountValue(field.text());
+    const double value = numbertext::amountValue(field.textRef());
     stopReminder();
     return value;
 }
 
 int Calculator::decimals() const
 {
-    return numbertext::StrToInt(txtbasamaksayisi.text());
+    return numbertext::StrToInt(txtbasamaksayisi.textRef());
 }
 
-void Calculator::writeQuotient(Field& target, Field& source)
+void Calculator::write(Field& target, Operation operation, Field& source, Field* rate)
 {
-    const long double value = checkedDivide(basamaksizyap(source), kM);
-    write(target, value, decimals());
-}
-
-void Calculator::writeProduct(Field& target, Field& source)
-{
-    const long double value = checkedMultiply(basamaksizyap(source), kM);
-    write(target, value, 0);
-}
-
-void Calculator::writeDivided(Field& target, Field& dividend, Field& divisor)
-{
-    const long double a = basamaksizyap(dividend);
-    const long double b = basamaksizyap(divisor);
-    const long double value = checkedDivide(a, b);
-    write(target, value, decimals());
-}
-
-void Calculator::writeMultiplied(Field& target, Field& a, Field& b)
-{
-    const long double x = basamaksizyap(a);
-    const long double y = basamaksizyap(b);
-    write(target, checkedMultiply(x, y), 0);
-}
-
-void Calculator::write(Field& target, long double value, int digits)
-{
+    long double value = 0;
+    int digits = 0;
+    switch (operation) {
+    case Operation::DividedByM:
+        value = numbertext::checkedDivide(basamaksizyap(source), kM);
+        digits = decimals();
+        break;
+    case Operation::TimesM:
+        value = numbertext::checkedMultiply(basamaksizyap(source), kM);
+        break;
+    case Operation::DividedByRate: {
+        const long double dividend = basamaksizyap(source);
+        value = numbertext::checkedDivide(dividend, basamaksizyap(*rate));
+        digits = decimals();
+        break;
+    }
+    case Operation::TimesRate: {
+        const long double factor = basamaksizyap(source);
+        value = numbertext::checkedMultiply(factor, basamaksizyap(*rate));
+        break;
+    }
+    }
     target.setText(FloatToStrF(value, FloatFormat::Currency, 18, digits));
 }
 
@@ -553,25 +624,14 @@ void Calculator::startReminder()
 {
     if (!m_timerEnabled) {
         m_timerEnabled = true;
-        m_desktop.reminderTimerChanged(true);
+        ++m_timerStarts;
     }
 }
 
 void Calculator::stopReminder()
 {
-    if (m_timerEnabled) {
-        m_timerEnabled = false;
-        m_desktop.reminderTimerChanged(false);
-    }
-    setHesaplaColor(ButtonColor::Default);
-}
-
-void Calculator::setHesaplaColor(ButtonColor color)
-{
-    if (color != m_hesaplaColor) {
-        m_hesaplaColor = color;
-        m_desktop.calculateButtonColorChanged(color);
-    }
+    m_timerEnabled = false;
+    m_hesaplaColor = ButtonColor::Default;
 }
 
 } // namespace calculator

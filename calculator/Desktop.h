@@ -4,9 +4,7 @@
 
 namespace calculator {
 
-class Field;
-
-enum class ButtonColor { Default, Red };
+class Calculator;
 
 // What the calculator needs from the desktop it runs on. The shell implements it with widgets;
 // tests implement it with a few lines that record the calls.
@@ -14,15 +12,15 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // The calculator gave the input focus to this field; its exit and enter handlers have run.
-    virtual void focusChanged(Field& field) = 0;
-    // The reminder timer was switched on (a fresh 500 ms period starts) or off.
-    virtual void reminderTimerChanged(bool enabled) = 0;
-    // The calculate button's normal colour changed.
-    virtual void calculateButtonColorChanged(ButtonColor color) = 0;
-    // An error left an event handler; the message already ends as the report shows it.
+    // An event has been handled (the outermost one, when events nest): bring the screen up to
+    // date with the calculator's fields, carets and selections, breakdown label, focus,
+    // calculate button colour and reminder timer.
+    virtual void show(const Calculator& calculator) = 0;
+    // An error left an event handler; the message already ends as the report shows it. The
+    // screen already shows what the handler wrote before the error.
     virtual void reportError(const std::string& message) = 0;
-    // F2: type this plain number into the program the user worked in before.
+    // F2: type this plain number into the program the user worked in before. The screen is up
+    // to date.
     virtual void transferValue(const std::string& number) = 0;
 };
 

@@ -1,37 +1,12 @@
 #include "calculator/Field.h"
 
-#include "numbertext/Exception.h"
-
-#include <algorithm>
+#include "calculator/RunawayGuard.h"
+#include "numbertext/Utf8Text.h"
 
 namespace calculator {
 
-namespace {
-
-// Change handlers write other fields, so writes nest. The rules nest a handful of levels at
-// most for any text a field can hold; a deeper nesting can only come from a runaway text and
-// ends as an ordinary error, which the regrouping rule swallows.
-constexpr int kMaxNesting = 64;
-thread_local int t_nesting = 0;
-
-class NestingGuard {
-public:
-    NestingGuard()
-    {
-        if (t_nesting >= kMaxNesting) {
-            throw numbertext::Exception("Too many nested changes");
-        }
-        ++t_nesting;
-    }
-    ~NestingGuard() { --t_nesting; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-};
-
-} // namespace
-
-Field::Field(std::string name, std::size_t maxLength, bool memo)
-    : m_name(std::move(name)), m_maxLength(maxLength), m_memo(memo)
+Field::Field(std::string name, std::size_t maxLength, bool memo, RunawayGuard& guard)
+    : m_name(std::move(name)), m_maxLength(maxLength), m_memo(memo), m_guard(guard)
 {}
 
 void Field::setText(const std::string& text)
@@ -43,8 +18,13 @@ void Field::setText(const std::string& text)
     // A control whose text is replaced puts its caret at the start.
     m_caret = 0;
     m_anchor = 0;
+    runChangeHandler();
+}
+
+void Field::runChangeHandler()
+{
     if (m_onChange) {
-        NestingGuard guard;
+        RunawayGuard::Run run(m_guard);
         m_onChange(*this);
     }
 }
@@ -97,10 +77,7 @@ void Field::userEdit(const std::string& text, std::size_t caret)
     }
     m_text = text;
     setCaretPosition(caret);
-    if (m_onChange) {
-        NestingGuard guard;
-        m_onChange(*this);
-    }
+    runChangeHandler();
 }
 
 } // namespace calculator

@@ -2,11 +2,13 @@
 // is written with the text, with and without a currency suffix, and the text is read as an
 // amount. Nothing may escape but the rules' own errors, the nesting must stay bounded, and the
 // outcome must be the one the rules give.
-#include "fuzz/RegroupedField.h"
+#include "RegroupedField.h"
+#include "calculator/RunawayGuard.h"
 #include "fuzz/Require.h"
 #include "numbertext/AmountText.h"
 #include "numbertext/Exception.h"
 #include "numbertext/NumberServices.h"
+#include "numbertext/Utf8Text.h"
 
 #include <cmath>
 #include <cstddef>
@@ -15,10 +17,6 @@
 #include <string>
 
 namespace {
-
-// Texts longer than this are left alone by the regrouping rule, so that any text costs
-// bounded time; the fields hold far shorter ones.
-constexpr std::size_t kLongestRegrouped = 1000;
 
 bool isContinuationByte(char c)
 {
@@ -74,21 +72,23 @@ std::optional<std::string> regroupedWithoutT(const std::string& text)
 void checkRegrouping(const std::string& text)
 {
     RegroupedField field;
-    field.setText(text);
-    const std::string& result = field.text();
+    field.write(text);
+    const std::string result = field.text();
     const std::size_t length = text.size();
-    if (field.caretSet() && field.caret() != numbertext::characterCount(result)) {
+    // A write puts the caret at the start; only the rule moves it, and then to the end. In a
+    // text of no characters (stray continuation bytes) the two are the same place.
+    const std::size_t characters = numbertext::characterCount(result);
+    const bool caretSet = characters > 0 && field.caret() == characters;
+    if (field.caret() != 0 && !caretSet) {
         fail("the caret is not at the end after regrouping " + quoted(text));
     }
     // Every capital T cuts three characters and runs the rule once more, nested; everything
-    // else runs it at most twice.
-    if (field.runs() > 2 * length + 2 || field.deepest() > length / 3 + 3) {
+    // else runs it at most twice. The calculator's runaway guard bounds both.
+    if (field.runs() > 2 * length + 2 || field.deepest() > length / 3 + 3 ||
+        field.runs() > static_cast<std::size_t>(calculator::RunawayGuard::kMaxRunsPerWrite) ||
+        field.deepest() > static_cast<std::size_t>(calculator::RunawayGuard::kMaxNesting)) {
         fail("regrouping " + quoted(text) + " ran " + std::to_string(field.runs()) +
              " times, nested " + std::to_string(field.deepest()) + " deep");
-    }
-    if (length > kLongestRegrouped) {
-        require(result == text, "a long text was not left alone");
-        return;
     }
     if (text.find('T') != std::string::npos) {
         return;
@@ -102,18 +102,16 @@ void checkRegrouping(const std::string& text)
     // The caret moves to the end unless the text does not read as a number.
     const bool moved = !text.empty() && text != "0" &&
                        (text.find(',') != std::string::npos || grouped.has_value());
-    if (moved != field.caretSet()) {
+    if (characters > 0 && moved != caretSet) {
         fail("the caret after regrouping " + quoted(text) + " is wrong");
     }
 
     // A result written with the currency suffix loses it and regroups as the plain text does.
-    if (length + 3 <= kLongestRegrouped) {
-        RegroupedField suffixed;
-        suffixed.setText(text + " TL");
-        if (suffixed.text() != result) {
-            fail("regrouping " + quoted(text + " TL") + " gives " + quoted(suffixed.text()) +
-                 ", not " + quoted(result));
-        }
+    RegroupedField suffixed;
+    suffixed.write(text + " TL");
+    if (suffixed.text() != result) {
+        fail("regrouping " + quoted(text + " TL") + " gives " + quoted(suffixed.text()) + ", not " +
+             quoted(result));
     }
 }
 

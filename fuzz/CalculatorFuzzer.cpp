@@ -8,8 +8,9 @@
 // Other bytes map onto the same list by value. No exception may leave the calculator except
 // through the desktop's error report, the state stays consistent after every action, and an
 // Enter in an old-lira or new-lira field that reports nothing leaves the right amount.
+#include "RecordingDesktop.h"
 #include "calculator/Calculator.h"
-#include "fuzz/CheckingDesktop.h"
+#include "calculator/TestAccess.h"
 #include "fuzz/Require.h"
 #include "numbertext/AmountText.h"
 #include "numbertext/Exception.h"
@@ -109,13 +110,54 @@ bool isUtf8(const std::string& text)
     return true;
 }
 
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The messages of the error family, as the report shows them: a full stop added after a last
+// character that sorts after ".".
+bool isKnownReport(const std::string& message)
+{
+    if (message == "Floating point division by zero." ||
+        message == "Invalid floating point operation." || message == "Floating point overflow.") {
+        return true;
+    }
+    return message.size() > 1 && message.front() == '\'' &&
+           (endsWith(message, "' is not a valid floating point value.") ||
+            endsWith(message, "' is not a valid integer value."));
+}
+
+// What the calculator asked of the desktop since the last action: error reports of the known
+// shapes only, transfers of plain numbers that read back as themselves.
+void checkRequests(const RecordingDesktop& desktop, std::size_t errorsBefore,
+                   std::size_t transfersBefore)
+{
+    for (std::size_t i = errorsBefore; i < desktop.errors.size(); ++i) {
+        if (!isKnownReport(desktop.errors[i])) {
+            fail("an error report of an unknown shape: " + quoted(desktop.errors[i]));
+        }
+    }
+    for (std::size_t i = transfersBefore; i < desktop.transfers.size(); ++i) {
+        const std::string& number = desktop.transfers[i];
+        try {
+            if (numbertext::FloatToStr(numbertext::StrToFloat(number)) != number) {
+                fail("the transferred number " + quoted(number) + " is not a general number text");
+            }
+        } catch (const numbertext::EConvertError&) {
+            fail("the transferred number " + quoted(number) + " does not read");
+        }
+    }
+}
+
 bool isMemoOrNull(Calculator& calc, const Field* field)
 {
     const auto& memos = calc.memoFields();
     return field == nullptr || std::find(memos.begin(), memos.end(), field) != memos.end();
 }
 
-void checkState(Calculator& calc, const CheckingDesktop& desktop)
+void checkState(Calculator& calc, const RecordingDesktop& desktop)
 {
     for (Field* field : calc.allFields()) {
         const std::string& text = field->textRef();
@@ -135,10 +177,17 @@ void checkState(Calculator& calc, const CheckingDesktop& desktop)
             "the focus is on something that is no field");
     require(isMemoOrNull(calc, calc.aktifkutu()) && isMemoOrNull(calc, calc.sonkutu()),
             "aktifkutu or sonkutu is not a memo field");
-    require(calc.reminderTimerEnabled() == desktop.timerEnabled(),
+    // Every event ends with the desktop shown the calculator as it stands.
+    const bool timerShown = !desktop.timerSwitches.empty() && desktop.timerSwitches.back();
+    require(calc.reminderTimerEnabled() == timerShown,
             "the desktop's timer differs from the calculator's");
-    require(calc.hesaplaColor() == desktop.color(),
+    const calculator::ButtonColor colorShown =
+        desktop.colors.empty() ? calculator::ButtonColor::Default : desktop.colors.back();
+    require(calc.hesaplaColor() == colorShown,
             "the desktop's button colour differs from the calculator's");
+    const std::string focusShown = desktop.focusMoves.empty() ? "" : desktop.focusMoves.back();
+    require(focusShown == (calc.focused() ? calc.focused()->name() : std::string()),
+            "the desktop's focus differs from the calculator's");
     if (!isUtf8(calc.bilgi()) || numbertext::characterCount(calc.bilgi()) > kLongestText + 32) {
         fail("the breakdown label grew to " + quoted(calc.bilgi()) + " for txtyenitl " +
              quoted(calc.txtyenitl.textRef()));
@@ -153,7 +202,7 @@ void checkLiraCascade(Calculator& calc, Field& entered)
     int digits = 0;
     if (fromOld) {
         try {
-            digits = std::clamp(calc.decimals(), 0, 18);
+            digits = std::clamp(calculator::TestAccess::decimals(calc), 0, 18);
         } catch (const numbertext::EConvertError&) {
             fail("an Enter that needs the decimals went through without them");
         }
@@ -180,7 +229,7 @@ void checkLiraCascade(Calculator& calc, Field& entered)
 }
 
 // Runs the next action; returns its letter.
-char runAction(Calculator& calc, CheckingDesktop& desktop, Bytes& in)
+char runAction(Calculator& calc, Bytes& in)
 {
     const std::uint8_t byte = in.next();
     const std::size_t found = kActions.find(static_cast<char>(byte));
@@ -238,7 +287,7 @@ char runAction(Calculator& calc, CheckingDesktop& desktop, Bytes& in)
     case 'c': {
         const std::size_t d = nextDigit(in);
         if (focused != nullptr) {
-            focused->setCaretPosition(d);
+            calc.select(*focused, d, d);
         }
         break;
     }
@@ -267,7 +316,7 @@ char runAction(Calculator& calc, CheckingDesktop& desktop, Bytes& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    CheckingDesktop desktop;
+    RecordingDesktop desktop;
     Calculator calc(desktop);
     Bytes in{data, size};
     try {
@@ -276,11 +325,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         calc.focusField(&calc.txteskitl);
         checkState(calc, desktop);
         while (!in.empty()) {
-            const std::size_t errors = desktop.errors();
+            const std::size_t errors = desktop.errors.size();
+            const std::size_t transfers = desktop.transfers.size();
             Field* focused = calc.focused();
-            const char action = runAction(calc, desktop, in);
+            const char action = runAction(calc, in);
+            checkRequests(desktop, errors, transfers);
             checkState(calc, desktop);
-            if (action == 'E' && desktop.errors() == errors &&
+            if (action == 'E' && desktop.errors.size() == errors &&
                 (focused == &calc.txteskitl || focused == &calc.txtyenitl)) {
                 checkLiraCascade(calc, *focused);
             }

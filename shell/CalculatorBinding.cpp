@@ -1,42 +1,36 @@
 #include "shell/CalculatorBinding.h"
 
-#include "calculator/Calculator.h"
+#include "shell/DesktopServices.h"
+#include "shell/FieldView.h"
 #include "shell/FormColors.h"
-#include "shell/MemoField.h"
+#include "shell/NoValueTransfer.h"
 #include "shell/TextPositions.h"
 #include "shell/ToolkitButton.h"
+#include "shell/VirtualKey.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QLabel>
-#include <QLineEdit>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 
 using textpositions::toCharacters;
 using textpositions::toQString;
 using textpositions::toUtf8;
 
-CalculatorBinding::CalculatorBinding(calculator::Calculator& calculator, QObject* parent)
-    : QObject(parent), m_calculator(calculator)
+CalculatorBinding::CalculatorBinding(DesktopServices& services, QWidget* window,
+                                     const QString& title)
+    : m_services(services), m_window(window), m_title(title),
+      m_noTransfer(std::make_unique<NoValueTransfer>()), m_transfer(m_noTransfer.get()),
+      m_calculator(*this)
 {}
 
-void CalculatorBinding::addMemoField(MemoField* field)
-{
-    m_memoFields.push_back(field);
-}
+CalculatorBinding::~CalculatorBinding() = default;
 
-void CalculatorBinding::setDecimalsField(QLineEdit* field)
+void CalculatorBinding::addFieldView(FieldView* view)
 {
-    m_decimals = field;
-    field->installEventFilter(this);
-    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_showingDecimals) {
-            return;
-        }
-        m_calculator.edit(m_calculator.txtbasamaksayisi, toUtf8(text),
-                          toCharacters(text, m_decimals->cursorPosition()));
-        showCalculator();
-    });
+    m_views.push_back(view);
 }
 
 void CalculatorBinding::setBreakdownLabel(QLabel* label)
@@ -55,70 +49,158 @@ void CalculatorBinding::addButton(QAbstractButton* button)
     button->installEventFilter(this);
 }
 
-void CalculatorBinding::showCalculator()
+void CalculatorBinding::setReminderTimer(QTimer* timer)
 {
-    for (MemoField* field : m_memoFields) {
-        field->showField();
-    }
-    if (m_decimals) {
-        const QString decimals = toQString(m_calculator.txtbasamaksayisi.textRef());
-        if (m_decimals->text() != decimals) {
-            m_showingDecimals = true;
-            m_decimals->setText(decimals);
-            m_showingDecimals = false;
-        }
-    }
-    if (m_breakdown) {
-        const QString breakdown = toQString(m_calculator.bilgi());
-        if (m_breakdown->text() != breakdown) {
-            m_breakdown->setText(breakdown);
-        }
-    }
-    if (m_calculate) {
-        m_calculate->setNormalColor(m_calculator.hesaplaColor() == calculator::ButtonColor::Red
-                                        ? formcolors::red()
-                                        : QColor());
-    }
-    if (const calculator::Field* focused = m_calculator.focused()) {
-        QWidget* widget = widgetFor(*focused);
-        if (widget && !widget->hasFocus() && widget->isVisible()) {
-            focusWidgetOf(*focused);
-        }
-    }
+    m_timer = timer;
 }
 
-QWidget* CalculatorBinding::widgetFor(const calculator::Field& field) const
+void CalculatorBinding::setValueTransfer(ValueTransferInterface* transfer)
 {
-    if (&field == &m_calculator.txtbasamaksayisi) {
-        return m_decimals;
-    }
-    const auto found = std::find_if(m_memoFields.begin(), m_memoFields.end(),
-                                    [&field](MemoField* memo) { return &memo->field() == &field; });
-    return found == m_memoFields.end() ? nullptr : *found;
+    m_transfer = transfer ? transfer : m_noTransfer.get();
 }
 
-void CalculatorBinding::focusWidgetOf(const calculator::Field& field)
+calculator::Field& CalculatorBinding::fieldOf(const FieldView& view)
 {
-    // The calculator already holds this field as focused, so the focus-in that follows hands
-    // nothing back.
-    if (QWidget* widget = widgetFor(field)) {
-        widget->setFocus(Qt::OtherFocusReason);
+    for (calculator::Field* field : m_calculator.allFields()) {
+        if (field == &view.field()) {
+            return *field;
+        }
+    }
+    // Every view is made for one of this calculator's fields.
+    std::abort();
+}
+
+FieldView* CalculatorBinding::viewOf(const calculator::Field& field) const
+{
+    const auto found = std::find_if(m_views.begin(), m_views.end(),
+                                    [&field](FieldView* view) { return &view->field() == &field; });
+    return found == m_views.end() ? nullptr : *found;
+}
+
+void CalculatorBinding::detach()
+{
+    m_detached = true;
+    for (QAbstractButton* button : m_buttons) {
+        button->removeEventFilter(this);
+    }
+    m_views.clear();
+    m_buttons.clear();
+    m_breakdown = nullptr;
+    m_calculate = nullptr;
+    m_timer = nullptr;
+}
+
+// --- What the user did
+
+void CalculatorBinding::keyWentDown(FieldView& view, const QKeyEvent& event)
+{
+    if (m_detached) {
+        return;
+    }
+    m_calculator.keyDown(fieldOf(view), calculatorKey(event));
+}
+
+void CalculatorBinding::typed(FieldView& view, char32_t character)
+{
+    if (m_detached) {
+        return;
+    }
+    m_calculator.typeCharacter(fieldOf(view), character);
+}
+
+void CalculatorBinding::pasted(FieldView& view, const QString& clipboardText)
+{
+    if (m_detached) {
+        return;
+    }
+    m_calculator.paste(fieldOf(view), toUtf8(textpositions::toFieldLineBreaks(clipboardText)));
+}
+
+void CalculatorBinding::edited(FieldView& view, const QString& text)
+{
+    if (m_detached) {
+        return;
+    }
+    m_calculator.edit(fieldOf(view), toUtf8(text), toCharacters(text, view.cursorPosition()));
+}
+
+void CalculatorBinding::selected(FieldView& view)
+{
+    if (m_detached) {
+        return;
+    }
+    const QString text = view.text();
+    m_calculator.select(fieldOf(view), toCharacters(text, view.anchorPosition()),
+                        toCharacters(text, view.cursorPosition()));
+}
+
+void CalculatorBinding::focusEntered(FieldView* view, Qt::FocusReason reason)
+{
+    // Switching between programs runs no exit or enter handler on the original desktop.
+    if (m_detached || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        return;
+    }
+    calculator::Field* field = view ? &fieldOf(*view) : nullptr;
+    if (m_calculator.focused() != field) {
+        m_calculator.focusField(field);
     }
 }
 
 bool CalculatorBinding::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Switching between programs runs no exit or enter handler on the original desktop.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            calculator::Field* target =
-                watched == m_decimals ? &m_calculator.txtbasamaksayisi : nullptr;
-            if (m_calculator.focused() != target) {
-                m_calculator.focusField(target);
-                showCalculator();
-            }
-        }
+        focusEntered(nullptr, static_cast<QFocusEvent*>(event)->reason());
     }
     return QObject::eventFilter(watched, event);
+}
+
+// --- The screen
+
+void CalculatorBinding::show(const calculator::Calculator& calculator)
+{
+    // Giving a view the focus below reports it back, as an event whose end shows again.
+    if (m_showing) {
+        return;
+    }
+    m_showing = true;
+    for (FieldView* view : m_views) {
+        view->showField();
+    }
+    if (m_breakdown) {
+        const QString breakdown = toQString(calculator.bilgi());
+        if (m_breakdown->text() != breakdown) {
+            m_breakdown->setText(breakdown);
+        }
+    }
+    if (m_calculate) {
+        m_calculate->setNormalColor(calculator.hesaplaColor() == calculator::ButtonColor::Red
+                                        ? formcolors::red()
+                                        : QColor());
+    }
+    if (m_timer) {
+        // A timer switched on again starts a fresh period; one that stayed on keeps its own.
+        if (!calculator.reminderTimerEnabled()) {
+            m_timer->stop();
+        } else if (!m_timer->isActive() || calculator.reminderTimerStarts() != m_timerStartsShown) {
+            m_timer->start();
+        }
+        m_timerStartsShown = calculator.reminderTimerStarts();
+    }
+    if (const calculator::Field* focused = calculator.focused()) {
+        FieldView* view = viewOf(*focused);
+        if (view && !view->hasFocus() && view->isVisible()) {
+            view->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    m_showing = false;
+}
+
+void CalculatorBinding::reportError(const std::string& message)
+{
+    m_services.reportError(m_window, m_title, toQString(message));
+}
+
+void CalculatorBinding::transferValue(const std::string& number)
+{
+    m_transfer->transfer(m_window, toQString(number));
 }

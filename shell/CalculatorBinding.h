@@ -1,52 +1,85 @@
 #pragma once
 
+#include "calculator/Calculator.h"
+#include "calculator/Desktop.h"
+
 #include <QObject>
+#include <QString>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
-class MemoField;
+class DesktopServices;
+class FieldView;
 class QAbstractButton;
+class QKeyEvent;
 class QLabel;
-class QLineEdit;
+class QTimer;
+class QWidget;
 class ToolkitButton;
+class ValueTransferInterface;
 
-namespace calculator {
-class Calculator;
-class Field;
-} // namespace calculator
-
-// Ties the calculator to the main window's widgets: shows its state in them after every event,
-// and hands the focus moves of the buttons and the decimals field to it. The memo fields hand
-// their own events over (MemoField).
-class CalculatorBinding : public QObject {
+// The one tie between the calculator and the main window's widgets. It owns the calculator and
+// is its desktop: the field views, the buttons and the timer report what the user did, it hands
+// that to the calculator, and after every event it shows the calculator's state, in one place.
+class CalculatorBinding : public QObject, public calculator::Desktop {
     Q_OBJECT
 public:
-    explicit CalculatorBinding(calculator::Calculator& calculator, QObject* parent = nullptr);
+    // `window` is the main window: the parent of error reports and the window the transfer acts
+    // for.
+    CalculatorBinding(DesktopServices& services, QWidget* window, const QString& title);
+    ~CalculatorBinding() override;
 
-    void addMemoField(MemoField* field);
-    // The decimals field: its text goes to the calculator as the user edits it.
-    void setDecimalsField(QLineEdit* field);
+    calculator::Calculator& calculator() { return m_calculator; }
+
+    void addFieldView(FieldView* view);
     void setBreakdownLabel(QLabel* label);
     void setCalculateButton(ToolkitButton* button);
     // A button whose focus means that no field has it.
     void addButton(QAbstractButton* button);
+    // The reminder timer, switched on and off as the calculator's reminder is.
+    void setReminderTimer(QTimer* timer);
+    // The F2 transfer; the binding does not own it. nullptr restores the one that does nothing.
+    void setValueTransfer(ValueTransferInterface* transfer);
 
-    // Shows every field's text (and the moved caret), the breakdown label, the calculate
-    // button's colour and the focus as the calculator holds them.
-    void showCalculator();
-    // The widget that shows a field, or nullptr.
-    QWidget* widgetFor(const calculator::Field& field) const;
-    // Gives the field's widget the focus without handing the move back to the calculator.
-    void focusWidgetOf(const calculator::Field& field);
+    // Stops handing reports to the calculator and forgets the widgets, which are about to go.
+    void detach();
+
+    // --- What the user did, as the views report it. Positions are the views' UTF-16 ones.
+
+    void keyWentDown(FieldView& view, const QKeyEvent& event);
+    void typed(FieldView& view, char32_t character);
+    void pasted(FieldView& view, const QString& clipboardText);
+    // The text box's own edit: its new text, the caret where the box left it.
+    void edited(FieldView& view, const QString& text);
+    void selected(FieldView& view);
+    // The focus entered a field's view, or a button (nullptr).
+    void focusEntered(FieldView* view, Qt::FocusReason reason);
+
+    // calculator::Desktop
+    void show(const calculator::Calculator& calculator) override;
+    void reportError(const std::string& message) override;
+    void transferValue(const std::string& number) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    calculator::Calculator& m_calculator;
-    std::vector<MemoField*> m_memoFields;
+    calculator::Field& fieldOf(const FieldView& view);
+    FieldView* viewOf(const calculator::Field& field) const;
+
+    DesktopServices& m_services;
+    QWidget* m_window;
+    QString m_title;
+    std::unique_ptr<ValueTransferInterface> m_noTransfer;
+    ValueTransferInterface* m_transfer;
+    calculator::Calculator m_calculator;
+    std::vector<FieldView*> m_views;
     std::vector<QAbstractButton*> m_buttons;
-    QLineEdit* m_decimals = nullptr;
     QLabel* m_breakdown = nullptr;
     ToolkitButton* m_calculate = nullptr;
-    bool m_showingDecimals = false;
+    QTimer* m_timer = nullptr;
+    std::size_t m_timerStartsShown = 0;
+    bool m_showing = false;
+    bool m_detached = false;
 };

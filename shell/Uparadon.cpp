@@ -3,17 +3,15 @@
 #include "shell/Appearance.h"
 #include "shell/CalculatorBinding.h"
 #include "shell/DesktopServices.h"
+#include "shell/FieldView.h"
 #include "shell/FlatGroupBox.h"
-#include "shell/FlatLineEdit.h"
 #include "shell/FormColors.h"
 #include "shell/FormLabel.h"
 #include "shell/Hakkinda.h"
 #include "shell/LinkPicture.h"
 #include "shell/Links.h"
 #include "shell/MemoField.h"
-#include "shell/NoValueTransfer.h"
 #include "shell/Pictures.h"
-#include "shell/TextPositions.h"
 #include "shell/ToolkitButton.h"
 #include "shell/TrayIcon.h"
 #include "shell/Usorupas.h"
@@ -70,8 +68,8 @@ TForm1::TForm1(DesktopServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_calc(*this), m_services(services), m_noTransfer(std::make_unique<NoValueTransfer>()),
-      m_transfer(m_noTransfer.get())
+      m_services(services),
+      m_binding(std::make_unique<CalculatorBinding>(services, this, QString::fromLatin1(kTitle)))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kTitle));
@@ -89,8 +87,8 @@ TForm1::TForm1(DesktopServices& services, QWidget* parent)
     m_timer.setObjectName(QStringLiteral("Timer1"));
     m_timer.setInterval(500);
     connect(&m_timer, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    m_binding->setReminderTimer(&m_timer);
 
-    m_binding = new CalculatorBinding(m_calc, this);
     createControls();
     setUpTabOrder();
     FormCreate();
@@ -100,20 +98,27 @@ TForm1::~TForm1()
 {
     // FormDestroy: the icon leaves the tray before the window goes.
     m_trayIcon->remove();
+    // The controls go while the binding they report to is still there.
+    m_binding->detach();
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+calculator::Calculator& TForm1::calc()
+{
+    return m_binding->calculator();
 }
 
 void TForm1::setValueTransfer(ValueTransferInterface* transfer)
 {
-    m_transfer = transfer ? transfer : m_noTransfer.get();
+    m_binding->setValueTransfer(transfer);
 }
 
-MemoField* TForm1::createMemoField(calculator::Field& field, QWidget* container,
+MemoField* TForm1::createMemoField(const calculator::Field& field, QWidget* container,
                                    const QRect& geometry, const QString& accessibleName)
 {
-    auto* memo = new MemoField(
-        m_calc, field, [this] { m_binding->showCalculator(); }, container);
+    auto* memo = new MemoField(*m_binding, field, container);
     place(memo, field.name().c_str(), geometry, accessibleName);
-    m_binding->addMemoField(memo);
+    m_binding->addFieldView(memo);
     return memo;
 }
 
@@ -179,31 +184,32 @@ void TForm1::createControls()
                     QStringLiteral("1€="));
     Label11 = place(boldLabel(QStringLiteral("1$="), GroupBox2), "Label11", {1, 15, 22, 13},
                     QStringLiteral("1$="));
-    txteskieurokur = createMemoField(m_calc.txteskieurokur, GroupBox2, {24, 37, 113, 19},
+    const calculator::Calculator& calculator = calc();
+    txteskieurokur = createMemoField(calculator.txteskieurokur, GroupBox2, {24, 37, 113, 19},
                                      QStringLiteral("Euro kuru, eski TL"));
-    txteskidolarkur = createMemoField(m_calc.txteskidolarkur, GroupBox2, {24, 13, 113, 19},
+    txteskidolarkur = createMemoField(calculator.txteskidolarkur, GroupBox2, {24, 13, 113, 19},
                                       QStringLiteral("Dolar kuru, eski TL"));
-    txtyenieurokur = createMemoField(m_calc.txtyenieurokur, GroupBox2, {152, 37, 121, 19},
+    txtyenieurokur = createMemoField(calculator.txtyenieurokur, GroupBox2, {152, 37, 121, 19},
                                      QStringLiteral("Euro kuru, yeni TL"));
-    txtyenidolarkur = createMemoField(m_calc.txtyenidolarkur, GroupBox2, {152, 13, 121, 19},
+    txtyenidolarkur = createMemoField(calculator.txtyenidolarkur, GroupBox2, {152, 13, 121, 19},
                                       QStringLiteral("Dolar kuru, yeni TL"));
     GroupBox5 = place(line(GroupBox2), "GroupBox5", {140, 2, 1, 62}, QString());
 
-    txteskitl = createMemoField(m_calc.txteskitl, this, {24, 57, 121, 19},
+    txteskitl = createMemoField(calculator.txteskitl, this, {24, 57, 121, 19},
                                 QStringLiteral("Eski TL tutarı"));
-    txteskidolar = createMemoField(m_calc.txteskidolar, this, {24, 81, 121, 19},
+    txteskidolar = createMemoField(calculator.txteskidolar, this, {24, 81, 121, 19},
                                    QStringLiteral("Dolar tutarı"));
-    txteskieuro = createMemoField(m_calc.txteskieuro, this, {24, 105, 121, 19},
+    txteskieuro = createMemoField(calculator.txteskieuro, this, {24, 105, 121, 19},
                                   QStringLiteral("Euro tutarı"));
-    txtyenitl = createMemoField(m_calc.txtyenitl, this, {160, 57, 121, 19},
+    txtyenitl = createMemoField(calculator.txtyenitl, this, {160, 57, 121, 19},
                                 QStringLiteral("Yeni TL tutarı"));
     GroupBox4 = place(line(this), "GroupBox4", {295, 35, 1, 97}, QString());
 
-    txtbasamaksayisi = place(new FlatLineEdit(this), "txtbasamaksayisi", {271, 194, 17, 21},
-                             QStringLiteral("Virgülden sonraki basamak sayısı"));
-    txtbasamaksayisi->setMaxLength(1);
-    txtbasamaksayisi->setText(textpositions::toQString(m_calc.txtbasamaksayisi.textRef()));
-    m_binding->setDecimalsField(txtbasamaksayisi);
+    // Its one-character limit is the calculator's, counted in characters, not UTF-16 units.
+    txtbasamaksayisi =
+        place(new FieldView(*m_binding, calculator.txtbasamaksayisi, this), "txtbasamaksayisi",
+              {271, 194, 17, 21}, QStringLiteral("Virgülden sonraki basamak sayısı"));
+    m_binding->addFieldView(txtbasamaksayisi);
 
     hesapla = place(new ToolkitButton(QStringLiteral("H&ESAPLA"),
                                       ToolkitButton::transparentGlyph(pictures::read(
@@ -243,8 +249,7 @@ void TForm1::FormCreate()
 {
     // The regional-settings step has no counterpart here: the number services always use
     // "," and "." whatever the locale.
-    m_calc.formCreate();
-    m_binding->showCalculator();
+    calc().formCreate();
     // The tray icon is registered in showEvent, once the window is on its way to the screen.
 }
 
@@ -257,45 +262,12 @@ void TForm1::showEvent(QShowEvent* event)
     m_shown = true;
     // The first field in tab order takes the focus when the window first shows, and its enter
     // handler runs (Qt would give it with the window's activation, which runs no handler).
-    m_calc.focusField(&m_calc.txteskitl);
-    m_binding->showCalculator();
+    calc().focusField(&calc().txteskitl);
     txteskitl->setFocus(Qt::OtherFocusReason);
     // Docking the icon is a few dozen round trips between this program, the X server and the
     // tray; they wait until the window has been mapped, painted and handed its first events,
     // which the user is looking at, instead of competing with them.
     QTimer::singleShot(kTrayIconDelay, m_trayIcon, &TrayIcon::show);
-}
-
-void TForm1::focusChanged(calculator::Field& field)
-{
-    m_binding->focusWidgetOf(field);
-}
-
-void TForm1::reminderTimerChanged(bool enabled)
-{
-    if (!enabled) {
-        m_timer.stop();
-    } else if (!m_timer.isActive()) {
-        m_timer.start();
-    }
-}
-
-void TForm1::calculateButtonColorChanged(calculator::ButtonColor color)
-{
-    hesapla->setNormalColor(color == calculator::ButtonColor::Red ? formcolors::red() : QColor());
-}
-
-void TForm1::reportError(const std::string& message)
-{
-    // What the failing handler wrote before the error is on screen behind the box.
-    m_binding->showCalculator();
-    m_services.reportError(this, QString::fromLatin1(kTitle), textpositions::toQString(message));
-}
-
-void TForm1::transferValue(const std::string& number)
-{
-    m_binding->showCalculator();
-    m_transfer->transfer(this, textpositions::toQString(number));
 }
 
 void TForm1::showUserMessage(const QString& message)
@@ -305,20 +277,17 @@ void TForm1::showUserMessage(const QString& message)
 
 void TForm1::hesaplaClick()
 {
-    m_calc.hesaplaClick();
-    m_binding->showCalculator();
+    calc().hesaplaClick();
 }
 
 void TForm1::cxButton1Click()
 {
-    m_calc.cxButton1Click();
-    m_binding->showCalculator();
+    calc().cxButton1Click();
 }
 
 void TForm1::Timer1Timer()
 {
-    m_calc.Timer1Timer();
-    m_binding->showCalculator();
+    calc().Timer1Timer();
 }
 
 void TForm1::Button2Click()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "calculator/Calculator.h"
-#include "calculator/Desktop.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -10,8 +9,8 @@
 
 class CalculatorBinding;
 class DesktopServices;
+class FieldView;
 class FlatGroupBox;
-class FlatLineEdit;
 class FormButton;
 class FormLabel;
 class LinkPicture;
@@ -22,9 +21,9 @@ class ToolkitButton;
 class TrayIcon;
 class ValueTransferInterface;
 
-// The main window: the calculator's fields, labels, buttons and banners, and the handlers
-// that tie them to the calculator, the About box, the help window and the tray icon.
-class TForm1 : public QWidget, public calculator::Desktop {
+// The main window: the calculator's fields, labels, buttons and banners in their layout, and
+// the handlers of its controls. The binding ties the controls to the calculator.
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // The application's title: the window's caption, the tray tip and the error boxes' title.
@@ -41,16 +40,9 @@ public:
     // The F2 transfer; the window does not own it. nullptr restores the one that does nothing.
     void setValueTransfer(ValueTransferInterface* transfer);
 
-    calculator::Calculator& calc() { return m_calc; }
+    calculator::Calculator& calc();
     TrayIcon& trayIcon() { return *m_trayIcon; }
     QTimer& Timer1() { return m_timer; }
-
-    // calculator::Desktop
-    void focusChanged(calculator::Field& field) override;
-    void reminderTimerChanged(bool enabled) override;
-    void calculateButtonColorChanged(calculator::ButtonColor color) override;
-    void reportError(const std::string& message) override;
-    void transferValue(const std::string& number) override;
 
     // Shows a message of the value transfer (the number waits on the clipboard).
     void showUserMessage(const QString& message);
@@ -70,18 +62,16 @@ protected:
 
 private:
     void createControls();
-    MemoField* createMemoField(calculator::Field& field, QWidget* container, const QRect& place,
-                               const QString& accessibleName);
+    MemoField* createMemoField(const calculator::Field& field, QWidget* container,
+                               const QRect& place, const QString& accessibleName);
     void setUpTabOrder();
 
-    calculator::Calculator m_calc;
     DesktopServices& m_services;
-    std::unique_ptr<ValueTransferInterface> m_noTransfer;
-    ValueTransferInterface* m_transfer;
+    // Outlives the controls, which report to it until they are gone.
+    std::unique_ptr<CalculatorBinding> m_binding;
     TAboutBox* m_aboutBox = nullptr;
     TForm2* m_helpWindow = nullptr;
     QTimer m_timer;
-    CalculatorBinding* m_binding = nullptr;
     TrayIcon* m_trayIcon = nullptr;
     bool m_shown = false;
 
@@ -113,7 +103,7 @@ private:
     MemoField* txteskieuro = nullptr;
     MemoField* txtyenitl = nullptr;
     FlatGroupBox* GroupBox4 = nullptr;
-    FlatLineEdit* txtbasamaksayisi = nullptr;
+    FieldView* txtbasamaksayisi = nullptr;
     ToolkitButton* hesapla = nullptr;
     ToolkitButton* cxButton1 = nullptr;
 };

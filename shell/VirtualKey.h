@@ -1,7 +1,9 @@
 #pragma once
 
+#include "calculator/Key.h"
+
 class QKeyEvent;
 
-// The Windows virtual-key code of a Qt key event, as the calculator's key-down handlers take
-// it (Enter 13, F2 113). Keys without a counterpart give 0.
-int windowsVirtualKey(const QKeyEvent& event);
+// The calculator's key for a Qt key event: Return and the keypad's Enter are Enter, F2 is F2,
+// every other key is Other.
+calculator::Key calculatorKey(const QKeyEvent& event);

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CalculatorTest, ADigitTypedInsideTheGroupsRegroupsWithTheCaretAtTheEnd)
 {
     type(calc.txteskitl, "1234");
-    calc.txteskitl.setCaretPosition(2); // between the dot and the 2
+    calc.select(calc.txteskitl, 2, 2); // between the dot and the 2
     calc.typeCharacter(calc.txteskitl, U'9');
     EXPECT_EQ(calc.txteskitl.text(), "19.234");
     EXPECT_EQ(calc.txteskitl.caretPosition(), 6u);
@@ -107,7 +107,7 @@ TEST_F(CalculatorTest, DeletingTheDotBringsItBack)
 TEST_F(CalculatorTest, AfterACommaTheStaleGroupingIsKept)
 {
     type(calc.txteskitl, "1234,6");
-    calc.txteskitl.setCaretPosition(5);
+    calc.select(calc.txteskitl, 5, 5);
     calc.typeCharacter(calc.txteskitl, U'5');
     EXPECT_EQ(calc.txteskitl.text(), "1.2345,6");
 }
@@ -124,7 +124,7 @@ TEST_F(CalculatorTest, APasteIsCutToTheTypedLengthLimitAndGoesThroughTheRules)
     // Nineteen digits are more than the grouped form holds: the general float format shows them.
     EXPECT_EQ(calc.txteskitl.text(), "1,23456789012346E18");
     calc.focusField(&calc.txtyenitl);
-    calc.txtyenitl.setText("");
+    put(calc.txtyenitl, "");
     calc.paste(calc.txtyenitl, "1.234,56 TL");
     EXPECT_EQ(calc.txtyenitl.text(), "1.234,56");
     EXPECT_EQ(calc.bilgi(), "1.234 YTL,56 YKr");
@@ -134,16 +134,16 @@ TEST_F(CalculatorTest, TypingOrPastingReplacesTheSelectionWithinTheLengthLimit)
 {
     type(calc.txteskitl, "123456789012345");
     ASSERT_EQ(calc.txteskitl.text(), "123.456.789.012.345");
-    calc.txteskitl.setSelection(0, 4); // "123."
+    calc.select(calc.txteskitl, 0, 4); // "123."
     calc.typeCharacter(calc.txteskitl, U'9');
     EXPECT_EQ(calc.txteskitl.text(), "9.456.789.012.345");
 
-    calc.txteskitl.setSelection(17, 15); // "45", selected backwards from the end
+    calc.select(calc.txteskitl, 17, 15); // "45", selected backwards from the end
     calc.paste(calc.txteskitl, "6789");
     // Two characters gone, room for four again: all of "6789" fits ("9.456.789.012.36789").
     EXPECT_EQ(calc.txteskitl.text(), "945.678.901.236.789");
 
-    calc.txteskitl.setSelection(0, 19);
+    calc.select(calc.txteskitl, 0, 19);
     calc.typeCharacter(calc.txteskitl, U'\b');
     EXPECT_EQ(calc.txteskitl.text(), "");
     EXPECT_TRUE(desktop.errors.empty());
@@ -152,7 +152,7 @@ TEST_F(CalculatorTest, TypingOrPastingReplacesTheSelectionWithinTheLengthLimit)
 TEST_F(CalculatorTest, ACharacterTheKeyFilterDropsLeavesTheSelection)
 {
     type(calc.txteskitl, "1234");
-    calc.txteskitl.setSelection(0, 5);
+    calc.select(calc.txteskitl, 0, 5);
     calc.typeCharacter(calc.txteskitl, U'x');
     EXPECT_EQ(calc.txteskitl.text(), "1.234");
     EXPECT_EQ(calc.txteskitl.selectionEnd(), 5u);
@@ -196,7 +196,7 @@ TEST_F(CalculatorTest, EnteringAFieldKeepsANumberButEmptiesZeroAndMultiLineTexts
         {"5", "5"}, {"0\r\n", ""}, {"5\r\n6", ""}, {"1.234", "1.234"}};
     for (const auto& [before, after] : cases) {
         calc.focusField(nullptr);
-        calc.txteskidolar.clearLines();
+        clearLines(calc.txteskidolar);
         put(calc.txteskidolar, before);
         calc.focusField(&calc.txteskidolar);
         EXPECT_EQ(calc.txteskidolar.text(), after) << '"' << before << '"';
@@ -208,8 +208,9 @@ TEST_F(CalculatorTest, EmptyingAMultiLineNewLiraTextKeepsTheLabel)
     type(calc.txtyenitl, "12");
     EXPECT_EQ(calc.bilgi(), "12 YTL");
     calc.focusField(nullptr);
-    calc.txtyenitl.clearLines();
-    calc.txtyenitl.userEdit("5\r\n6", 0); // a pasted second line: the rules leave it
+    clearLines(calc.txtyenitl);
+    calculator::TestAccess::userEdit(calc.txtyenitl, "5\r\n6",
+                                     0); // a pasted second line: the rules leave it
     const std::string label = calc.bilgi();
     calc.focusField(&calc.txtyenitl);
     EXPECT_EQ(calc.txtyenitl.text(), "");
@@ -246,7 +247,7 @@ TEST_F(CalculatorTest, LeavingAnEmptyDecimalsFieldPutsTwoBack)
 TEST_F(CalculatorTest, TheDecimalsFieldTakesOneCharacterOfAnyKind)
 {
     calc.focusField(&calc.txtbasamaksayisi);
-    calc.txtbasamaksayisi.setCaretPosition(1);
+    calc.select(calc.txtbasamaksayisi, 1, 1);
     calc.typeCharacter(calc.txtbasamaksayisi, U'\b');
     calc.typeCharacter(calc.txtbasamaksayisi, U'x');
     calc.typeCharacter(calc.txtbasamaksayisi, U'4');

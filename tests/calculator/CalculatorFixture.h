@@ -1,31 +1,13 @@
 #pragma once
 
+#include "RecordingDesktop.h"
 #include "calculator/Calculator.h"
+#include "calculator/TestAccess.h"
 #include "numbertext/Utf8Text.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
-#include <vector>
-
-// A desktop that records what the calculator asked of it.
-class RecordingDesktop : public calculator::Desktop {
-public:
-    void focusChanged(calculator::Field& field) override { focusMoves.push_back(field.name()); }
-    void reminderTimerChanged(bool enabled) override { timerSwitches.push_back(enabled); }
-    void calculateButtonColorChanged(calculator::ButtonColor color) override
-    {
-        colors.push_back(color);
-    }
-    void reportError(const std::string& message) override { errors.push_back(message); }
-    void transferValue(const std::string& number) override { transfers.push_back(number); }
-
-    std::vector<std::string> focusMoves;
-    std::vector<bool> timerSwitches;
-    std::vector<calculator::ButtonColor> colors;
-    std::vector<std::string> errors;
-    std::vector<std::string> transfers;
-};
 
 // The calculator as the window shows it right after start: the fields in their start state
 // and the focus in the old-lira field.
@@ -54,7 +36,12 @@ protected:
     }
 
     // Puts a text into a field the way a write of the program does.
-    static void put(calculator::Field& field, const std::string& text) { field.setText(text); }
+    static void put(calculator::Field& field, const std::string& text)
+    {
+        calculator::TestAccess::write(field, text);
+    }
+    // Empties a field without running its change handler.
+    static void clearLines(calculator::Field& field) { calculator::TestAccess::clearLines(field); }
 
     static std::u32string decode(std::string_view utf8)
     {

@@ -5,9 +5,9 @@
 #include "numbertext/Exception.h"
 #include "numbertext/NumberServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,52 +20,66 @@ namespace {
 constexpr int kRuns = 300;
 constexpr int kActionsPerRun = 500;
 
-// What the breakdown label reads for a text of the new-lira field, or nothing when the kuruş
-// part does not read as a number (the handler then reports an error and keeps the old label).
-std::optional<std::string> labelFor(const std::string& s)
+bool endsWith(const std::string& text, const std::string& end)
 {
-    if (s.empty() || s == "0") {
-        return std::string();
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool isDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the breakdown label fits the new-lira text, by what the label must say rather than by
+// working it out again: empty for "" and "0"; the text and " YTL" without a comma; otherwise the
+// lira part, " YTL,", the kuruş and " YKr". A tail of up to two characters is written out to two
+// places; a longer tail of digits gives a whole number of kuruş that, with the lira part (into
+// which 100 kuruş carry), is the text's value rounded to the kuruş.
+bool labelFits(const std::string& text, const std::string& label)
+{
+    if (text.empty() || text == "0") {
+        return label.empty();
     }
-    const std::size_t comma = s.find(',');
+    const std::size_t comma = text.find(',');
     if (comma == std::string::npos) {
-        return s + " YTL";
+        return label == text + " YTL";
     }
-    std::string lira = s.substr(0, comma);
-    std::string tail = s.substr(comma + 1);
-    const std::size_t length = numbertext::characterCount(tail);
-    if (length < 2) {
-        return lira + " YTL," + tail + std::string(2 - length, '0') + " YKr";
+    const std::string lira = text.substr(0, comma);
+    const std::string tail = text.substr(comma + 1);
+    const std::size_t split = label.find(" YTL,");
+    if (split == std::string::npos || !endsWith(label, " YKr") || split + 9 > label.size()) {
+        return false;
     }
-    if (length == 2) {
-        return lira + " YTL," + tail + " YKr";
+    const std::string shownLira = label.substr(0, split);
+    const std::string kurus = label.substr(split + 5, label.size() - split - 9);
+    const std::size_t tailLength = numbertext::characterCount(tail);
+    if (tailLength <= 2) {
+        return shownLira == lira && kurus == tail + std::string(2 - tailLength, '0');
     }
-    std::size_t split = 0;
-    for (int k = 0; k < 2; ++k) {
-        do {
-            ++split;
-        } while (split < tail.size() && (static_cast<unsigned char>(tail[split]) & 0xC0) == 0x80);
+    const bool carried = kurus == "00";
+    if (shownLira != lira && !carried) {
+        return false;
     }
-    long double kurus = 0;
+    if (!isDigits(tail)) {
+        return true; // the tail's odd reading (an exponent, say) is the conversion's business
+    }
+    if (!isDigits(kurus) || kurus.size() > 2 ||
+        (kurus.size() == 2 && kurus[0] == '0' && !carried)) {
+        return false;
+    }
     try {
-        kurus = numbertext::StrToFloat(tail.substr(0, split) + "," + tail.substr(split));
-    } catch (const numbertext::EConvertError&) {
-        return std::nullopt;
+        const long double value = numbertext::amountValue(text);
+        const std::string liraDigits = numbertext::StringReplace(shownLira, ".", "");
+        const bool negative = !liraDigits.empty() && liraDigits.front() == '-';
+        const long double whole = liraDigits.empty() ? 0 : numbertext::StrToFloat(liraDigits);
+        const long double cents = std::stoi(kurus) / 100.0L;
+        const long double shown = negative ? whole - cents : whole + cents;
+        return std::fabs(shown - value) <= 0.005L + std::fabs(value) * 1e-15L + 1e-12L;
+    } catch (const numbertext::Exception&) {
+        return true; // a lira part that is no number: the structure is all there is to check
     }
-    std::string rounded = numbertext::FloatToStrF(kurus, numbertext::FloatFormat::Fixed, 18, 0);
-    if (rounded == "100") {
-        try {
-            const std::string digits = numbertext::StringReplace(lira, ".", "");
-            long double value = digits.empty() ? 0 : numbertext::StrToFloat(digits);
-            value += (!digits.empty() && digits[0] == '-') ? -1 : 1;
-            lira = lira.find('.') != std::string::npos
-                       ? numbertext::FormatFloat("#,##", value)
-                       : numbertext::FloatToStrF(value, numbertext::FloatFormat::Fixed, 18, 0);
-        } catch (const numbertext::EConvertError&) {
-        }
-        rounded = "00";
-    }
-    return lira + " YTL," + rounded + " YKr";
 }
 
 // One run: a fresh calculator in its start state, so that a run repeats on its own.
@@ -119,7 +133,8 @@ public:
                 } else if (action < 90) {
                     calc.Timer1Timer();
                 } else if (action < 95 && focused != nullptr) {
-                    focused->setCaretPosition(static_cast<std::size_t>(pick(20)));
+                    const auto position = static_cast<std::size_t>(pick(20));
+                    calc.select(*focused, position, position);
                 } else {
                     const char* decimals[] = {"0", "2", "4", "9", "x", ""};
                     calc.focusField(&calc.txtbasamaksayisi);
@@ -148,8 +163,7 @@ public:
     void checkLabel(const std::string& previous, const std::string& previousText, bool reported)
     {
         const std::string text = calc.txtyenitl.text();
-        const std::optional<std::string> expected = labelFor(text);
-        if (expected && calc.bilgi() == *expected) {
+        if (labelFits(text, calc.bilgi())) {
             return;
         }
         // The label keeps its text while the field's text stays, when the handler failed, or

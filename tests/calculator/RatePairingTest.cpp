@@ -125,7 +125,7 @@ TEST_F(CalculatorTest, CascadesWriteRatesWithoutPairingBack)
     // With four decimals a write back would show as "1,3500".
     put(calc.txtbasamaksayisi, "4");
     type(calc.txtyenidolarkur, "1,35");
-    calc.txteskidolarkur.clearLines();
+    clearLines(calc.txteskidolarkur);
     calc.keyDown(calc.txtyenidolarkur, calculator::Calculator::kKeyEnter);
     EXPECT_EQ(calc.txteskidolarkur.text(), "1.350.000");
     EXPECT_EQ(calc.txtyenidolarkur.text(), "1,35") << "the written old rate did not pair back";

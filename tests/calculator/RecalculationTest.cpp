@@ -25,7 +25,7 @@ TEST_P(EnterCascade, WritesTheDependentFields)
     for (const auto& [name, text] : c.before) {
         Field* field = calc.fieldNamed(name);
         ASSERT_NE(field, nullptr) << name;
-        field->clearLines();
+        clearLines(*field);
         put(*field, text);
     }
     Field& field = *calc.fieldNamed(c.enterIn);
@@ -193,7 +193,9 @@ TEST_F(CalculatorTest, ANewDollarRateRecalculatesTheFirstAmountThatIsNotZero)
     EXPECT_EQ(calc.txtyenidolarkur.caretPosition(), 4u);
     EXPECT_EQ(calc.sonkutu(), &calc.txtyenitl);
     EXPECT_EQ(calc.aktifkutu(), &calc.txtyenidolarkur);
-    EXPECT_EQ(desktop.focusMoves, (std::vector<std::string>{"txtyenitl", "txtyenidolarkur"}));
+    // The cascade's moves to the new lira and back are the calculator's own; the screen, shown
+    // once after the event, keeps the focus in the rate field.
+    EXPECT_TRUE(desktop.focusMoves.empty());
     EXPECT_TRUE(desktop.errors.empty());
 }
 
@@ -330,7 +332,7 @@ TEST_F(CalculatorTest, F2HandsThePlainNumberToTheTransfer)
 TEST_F(CalculatorTest, F2InAFieldThatIsNoNumberTransfersNothingAndSaysNothing)
 {
     for (const char* text : {"", ".", "1,2,3"}) {
-        calc.txtyenieurokur.clearLines();
+        clearLines(calc.txtyenieurokur);
         put(calc.txtyenieurokur, text);
         calc.keyDown(calc.txtyenieurokur, calculator::Calculator::kKeyF2);
     }

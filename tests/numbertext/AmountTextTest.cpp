@@ -1,115 +1,15 @@
 #include "numbertext/AmountText.h"
 
 #include "numbertext/Exception.h"
+#include "numbertext/Utf8Text.h"
 
 #include <gtest/gtest.h>
 #include <string>
-#include <vector>
 
-using numbertext::AmountField;
 using numbertext::amountValue;
-using numbertext::basamakla;
 using numbertext::EConvertError;
 
 namespace {
-
-// A field whose change handler is the regrouping rule, as in the old-lira amount fields.
-class RegroupedField : public AmountField {
-public:
-    explicit RegroupedField(std::string text, std::size_t caret = 0)
-        : m_text(std::move(text)), m_caret(caret)
-    {}
-    std::string text() const override { return m_text; }
-    void setText(const std::string& text) override
-    {
-        if (text == m_text) {
-            return;
-        }
-        m_text = text;
-        m_caret = 0;
-        writes.push_back(text);
-        basamakla(*this);
-    }
-    void setCaretPosition(std::size_t position) override { m_caret = position; }
-    std::size_t caret() const { return m_caret; }
-
-    std::vector<std::string> writes;
-
-private:
-    std::string m_text;
-    std::size_t m_caret;
-};
-
-struct RegroupCase {
-    const char* text;
-    const char* expected;
-    bool caretMoved;
-};
-
-class Regrouping : public ::testing::TestWithParam<RegroupCase> {};
-
-TEST_P(Regrouping, LeavesTheFieldAsTheRuleSays)
-{
-    const RegroupCase& c = GetParam();
-    constexpr std::size_t kUntouched = 1;
-    RegroupedField field(c.text, kUntouched);
-    basamakla(field);
-    EXPECT_EQ(field.text(), c.expected);
-    if (c.caretMoved) {
-        EXPECT_EQ(field.caret(), numbertext::characterCount(c.expected));
-    } else {
-        EXPECT_EQ(field.caret(), kUntouched);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Regrouping,
-    ::testing::Values(RegroupCase{"1234", "1.234", true}, RegroupCase{"1.2345", "12.345", true},
-                      RegroupCase{"1.234.", "1.234", true}, RegroupCase{"05", "5", true},
-                      RegroupCase{"00", "0", true}, RegroupCase{"1.234,", "1.234,", true},
-                      RegroupCase{"1.234,5.6", "1.234,5.6", true}, RegroupCase{".", ".", false},
-                      RegroupCase{"12\u00BE", "12\u00BE", false},
-                      RegroupCase{"1.234.567,89 TL", "1.234.567,89", true},
-                      RegroupCase{"1.234.568 TL", "1.234.568", true},
-                      RegroupCase{"0,00 TL", "0,00", true}, RegroupCase{"0 TL", "0", true},
-                      RegroupCase{"1E18", "1E18", true},
-                      RegroupCase{"123456789012345678", "123.456.789.012.345.678", true},
-                      RegroupCase{"1234567890123456789", "1,23456789012346E18", true},
-                      RegroupCase{"0", "0", false}, RegroupCase{"", "", false}));
-
-TEST(RegroupingNesting, EveryCapitalTOfTheStartingTextCutsThreeMoreCharacters)
-{
-    // The walk goes over the text as it was when the rule started: its second T cuts three
-    // characters of what the nested runs left, and each cut regroups in a nested run first.
-    RegroupedField field("123.456 TL TL");
-    basamakla(field);
-    EXPECT_EQ(field.writes, (std::vector<std::string>{"123.456 TL", "123.456", "123.", "123"}));
-    EXPECT_EQ(field.text(), "123");
-}
-
-TEST(RegroupingNesting, ASmallTDoesNotCut)
-{
-    RegroupedField field("5 tl", 2);
-    basamakla(field);
-    EXPECT_EQ(field.text(), "5 tl");
-    EXPECT_EQ(field.caret(), 2u);
-}
-
-TEST(RegroupingNesting, AnErrorInANestedHandlerIsSwallowedAndStopsTheRule)
-{
-    class ThrowingField : public RegroupedField {
-    public:
-        using RegroupedField::RegroupedField;
-        void setText(const std::string& text) override
-        {
-            RegroupedField::setText(text);
-            throw EConvertError("nested");
-        }
-    };
-    ThrowingField field("1.234 TL", 3);
-    EXPECT_NO_THROW(basamakla(field));
-    EXPECT_EQ(field.text(), "1.234");
-}
 
 struct ValueCase {
     const char* text;

@@ -368,6 +368,37 @@ TEST(StrToInt, RefusedTextsNameTheTextVerbatim)
     }
 }
 
+TEST(StrToInt, NegativeHexadecimalStaysInsideTheSignedRange)
+{
+    // A minus sign makes the number negative: its digits may reach $80000000 and no further,
+    // whatever the two's complement of larger ones would give.
+    const std::vector<std::pair<std::string, int>> accepted = {
+        {"-$80000000", INT_MIN},
+        {"-0x80000000", INT_MIN},
+        {"-$7FFFFFFF", -INT_MAX},
+        {"-$1", -1},
+        {"-$0", 0},
+        {"+$FFFFFFFF", -1},
+    };
+    for (const auto& [text, expected] : accepted) {
+        SCOPED_TRACE("text '" + text + "'");
+        EXPECT_EQ(StrToInt(text), expected);
+    }
+    const std::vector<std::string> refused = {
+        "-$FFFFFFFF",  "-$80000001",  "-0x80000001",        "-$100000000",
+        "-$100000001", "+$100000000", "-$FFFFFFFFFFFFFFFF", "0x1FFFFFFFF",
+    };
+    for (const auto& text : refused) {
+        SCOPED_TRACE("text '" + text + "'");
+        try {
+            const int value = StrToInt(text);
+            ADD_FAILURE() << "accepted as " << value;
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.message(), "'" + text + "' is not a valid integer value");
+        }
+    }
+}
+
 TEST(StringReplace, ReplacesEveryOccurrence)
 {
     EXPECT_EQ(StringReplace("1.234.567", ".", ""), "1234567");

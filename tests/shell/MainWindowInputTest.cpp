@@ -109,6 +109,86 @@ private slots:
         QCOMPARE(eskitl->text(), QStringLiteral("9"));
     }
 
+    void typingOverASelectionReplacesIt_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectedFromEnd"); // characters selected back from the end; -1: all
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted"); // pasted before the typing
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("same first character") << "5" << -1 << "50" << QString() << "50";
+        QTest::newRow("same first character, seven") << "7" << -1 << "78" << QString() << "78";
+        QTest::newRow("the same grouped text") << "1234" << -1 << "12345" << QString() << "12.345";
+        QTest::newRow("longer") << "5" << -1 << "123456" << QString() << "123.456";
+        QTest::newRow("shorter") << "123456" << -1 << "9" << QString() << "9";
+        QTest::newRow("part of the text") << "12345" << 3 << "9" << QString() << "129";
+        QTest::newRow("pasting the same text") << "5" << -1 << "0"
+                                               << "5"
+                                               << "50";
+        QTest::newRow("pasting longer") << "5" << -1 << QString() << "5000000"
+                                        << "5.000.000";
+        QTest::newRow("pasting shorter") << "5000000" << -1 << QString() << "7"
+                                         << "7";
+    }
+
+    void typingOverASelectionReplacesIt()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, selectedFromEnd);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        for (const char* name : {"txteskitl", "txtyenidolarkur"}) {
+            MemoField* memo = field(name);
+            QTest::mouseClick(memo, Qt::LeftButton);
+            QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(memo, Qt::Key_Backspace);
+            QTest::keyClicks(memo, before);
+            if (selectedFromEnd < 0) {
+                QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(memo, Qt::Key_End);
+                for (int i = 0; i < selectedFromEnd; ++i) {
+                    QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
+                }
+            }
+            QVERIFY(memo->hasSelectedText());
+            if (!pasted.isEmpty()) {
+                QGuiApplication::clipboard()->setText(pasted);
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            }
+            QTest::keyClicks(memo, typed);
+            QCOMPARE(memo->text(), shown);
+            QVERIFY(!memo->hasSelectedText());
+            QCOMPARE(memo->cursorPosition(), memo->text().size());
+        }
+    }
+
+    void thePastedCharacterOfTheDecimalsFieldIsWhole()
+    {
+        // An emoji is two UTF-16 units but one character: it fills the one-character field
+        // whole, never as half a surrogate pair.
+        auto* decimals = m_form->findChild<QLineEdit*>(QStringLiteral("txtbasamaksayisi"));
+        QTest::mouseClick(decimals, Qt::LeftButton);
+        QTest::keyClick(decimals, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("😀7"));
+        QTest::keyClick(decimals, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(decimals->text(), QStringLiteral("😀"));
+        QCOMPARE(QString::fromStdString(m_form->calc().txtbasamaksayisi.text()),
+                 QStringLiteral("😀"));
+        // Full: a second character does not fit, typed or pasted.
+        QTest::keyClick(decimals, Qt::Key_End);
+        QTest::keyClicks(decimals, QStringLiteral("4"));
+        QTest::keyClick(decimals, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(decimals->text(), QStringLiteral("😀"));
+        // Typed over, it gives way to a digit again.
+        QTest::keyClick(decimals, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(decimals, QStringLiteral("3"));
+        QCOMPARE(decimals->text(), QStringLiteral("3"));
+        QCOMPARE(QString::fromStdString(m_form->calc().txtbasamaksayisi.text()),
+                 QStringLiteral("3"));
+    }
+
     void clipboardShortcuts()
     {
         MemoField* eskitl = field("txteskitl");

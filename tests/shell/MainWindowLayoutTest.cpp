@@ -242,7 +242,9 @@ private slots:
             QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
         }
         auto* decimals = m_form->findChild<FlatLineEdit*>(QStringLiteral("txtbasamaksayisi"));
-        QCOMPARE(decimals->maxLength(), 1);
+        // One character, counted by the calculator in characters, not in UTF-16 units.
+        QVERIFY(decimals);
+        QCOMPARE(m_form->calc().txtbasamaksayisi.maxLength(), std::size_t{1});
 
         // The one-pixel frame: the highlight colour with the focus, a shade of the window's
         // green without.
