@@ -11,12 +11,12 @@
 #include "shell/LinkPicture.h"
 #include "shell/Links.h"
 #include "shell/MemoField.h"
-#include "shell/NoValueTransfer.h"
 #include "shell/Pictures.h"
 #include "shell/TextPositions.h"
 #include "shell/ToolkitButton.h"
 #include "shell/TrayIcon.h"
 #include "shell/Usorupas.h"
+#include "shell/transfer/NoValueTransfer.h"
 
 #include <QUrl>
 
@@ -295,7 +295,20 @@ void TForm1::reportError(const std::string& message)
 void TForm1::transferValue(const std::string& number)
 {
     m_binding->showCalculator();
-    m_transfer->transfer(this, textpositions::toQString(number));
+    m_transfer->transfer(*this, textpositions::toQString(number));
+}
+
+void TForm1::hideForTransfer()
+{
+    // The same hiding as the tray icon's toggle; the icon brings the window back.
+    hide();
+}
+
+void TForm1::showAfterTransfer()
+{
+    show();
+    raise();
+    activateWindow();
 }
 
 void TForm1::showUserMessage(const QString& message)

@@ -2,6 +2,7 @@
 
 #include "calculator/Calculator.h"
 #include "calculator/Desktop.h"
+#include "shell/transfer/ValueTransferInterface.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -20,11 +21,10 @@ class TAboutBox;
 class TForm2;
 class ToolkitButton;
 class TrayIcon;
-class ValueTransferInterface;
 
 // The main window: the calculator's fields, labels, buttons and banners, and the handlers
 // that tie them to the calculator, the About box, the help window and the tray icon.
-class TForm1 : public QWidget, public calculator::Desktop {
+class TForm1 : public QWidget, public calculator::Desktop, public ValueTransferInterface::Caller {
     Q_OBJECT
 public:
     // The application's title: the window's caption, the tray tip and the error boxes' title.
@@ -52,8 +52,12 @@ public:
     void reportError(const std::string& message) override;
     void transferValue(const std::string& number) override;
 
-    // Shows a message of the value transfer (the number waits on the clipboard).
+    // Shows a message of the value transfer (why nothing was typed).
     void showUserMessage(const QString& message);
+
+    // ValueTransferInterface::Caller: the window steps aside for the transfer's keys.
+    void hideForTransfer() override;
+    void showAfterTransfer() override;
 
     // The window's handlers.
     void FormCreate();

@@ -4,6 +4,7 @@
 #include "shell/Uparadon.h"
 #include "shell/Usorupas.h"
 #include "shell/transfer/DesktopValueTransfer.h"
+#include "shell/transfer/QuitOnSignals.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication application(argc, argv);
+    QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QString::fromLatin1(TForm1::kTitle));
     QApplication::setDesktopFileName(QStringLiteral("paradon"));
     appearance::setUp(application);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End-to-end tests of F2 on a running X desktop (see with-x-desktop.sh): a real GTK program
+# End-to-end tests of F2 on a running X desktop (see ../e2e/with-desktop.sh): a real GTK program
 # (zenity --entry) is the window the user worked in before, the program under test is started
 # after it, and xdotool presses the keys. Each scenario runs REPEAT times in a row; every run
 # prints the transfer's own timings (its paradon.transfer log lines).
