@@ -950,6 +950,7 @@ bool X11TransferDesktop::sendPaste()
         xcb_change_keyboard_mapping(c, 1, v, std::uint8_t(per), lent.data());
         m_x->borrowedKey = v;
         m_x->keysymsPerKeycode = std::uint8_t(per);
+        qCDebug(lcTransferX11) << "no key for \"v\" on this layout; keycode" << v << "lent to it";
     }
     if (control == 0) {
         return false;
