@@ -5,7 +5,8 @@
 # prints the transfer's own timings (its paradon.transfer log lines).
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
 # Scenarios: number, image, empty, shift, manager, tray (the real program only), and the faults:
-# stall, die, closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending.
+# stall, die, closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
+# quit-manager, sigterm-manager.
 set -euo pipefail
 
 kind=$1
@@ -519,6 +520,25 @@ run_sigterm-pending() {
     kill -TERM "$program_pid"
     wait_for 5 exited "$program_pid" || fail "the program did not end on SIGTERM"
     expect_kept abc
+}
+
+# With a clipboard manager running, the program hands the clipboard over to it at exit.
+start_manager() {
+    "$CLIPBOARD_MANAGER_STUB" >"$work/manager.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q "manager ready" "$work/manager.out" || fail "the clipboard manager did not start"
+}
+run_quit-manager() {
+    start_manager
+    run_quit
+    grep -q "manager saved [1-9]" "$work/manager.out" || fail "the manager was not handed the clipboard"
+    logged "handed to the clipboard manager" || fail "the program did not hand the clipboard over"
+}
+run_sigterm-manager() {
+    start_manager
+    run_sigterm
+    grep -q "manager saved [1-9]" "$work/manager.out" || fail "the manager was not handed the clipboard"
+    logged "handed to the clipboard manager" || fail "the program did not hand the clipboard over"
 }
 
 # The clipboard holds $1 after the program has gone, and another program can take it over.
