@@ -144,8 +144,10 @@ void ClipboardTransfer::noteActiveWindowChanged()
     if (m_step == Step::WaitingForModifiers) {
         return;
     }
+    // The window manager's own windows (its panel, its desktop) are no place to type into; the
+    // one remembered is watched from now on, so that it is forgotten when it closes.
     const TransferDesktop::Window active = m_desktop.activeWindow();
-    if (active.id != 0 && !m_desktop.isOwnWindow(active.id)) {
+    if (active.id != 0 && !m_desktop.isOwnWindow(active.id) && m_desktop.isUserWindow(active)) {
         m_previousWindow = active;
     }
 }

@@ -380,6 +380,45 @@ run_closed() {
     stop_program
 }
 
+# The window the user worked in before is closed and another program, started minimised, gets
+# the same window id: that window is neither shown nor typed into.
+run_recycled() {
+    set_clipboard_text abc
+    "$TEST_WINDOW" first >"$work/first.out" 2>&1 &
+    local first_pid=$!
+    pids+=("$first_pid")
+    wait_for 5 grep -q '^[0-9]' "$work/first.out" || fail "the first window did not start"
+    local first
+    first=$(head -1 "$work/first.out")
+    wait_for 5 is_visible '^first$' || fail "the first window was not shown"
+    xdotool windowactivate --sync "$first"
+    wait_for 5 active_is "$first" || fail "the first window did not become active"
+    start_program "1.234.567,89"
+    kill "$first_pid"
+    wait_for 5 exited "$first_pid" || fail "the first window did not close"
+    "$TEST_WINDOW" second --iconic >"$work/second.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q '^[0-9]' "$work/second.out" || fail "the second window did not start"
+    local second
+    second=$(head -1 "$work/second.out")
+    if [ "$second" = "$first" ]; then
+        echo "  the second window has the first one's id $first"
+    else
+        echo "  ids $first and $second: the server did not hand the id on this time"
+    fi
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    start_pings 800
+    xdotool key F2
+    expect_message
+    check_pings
+    is_visible '^Paradon$' || fail "the program's window was hidden"
+    is_visible '^second$' && fail "the minimised window was shown"
+    grep -q '^key' "$work/second.out" && fail "keys reached the other program's window"
+    logged "keys sent" && fail "keys were typed"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    stop_program
+}
+
 # No other window was active since the program started: nothing is typed (not into the window
 # manager's own windows either), the window stays shown and says so.
 run_no-earlier() {
