@@ -28,7 +28,10 @@ void QtClipboardDesktop::readClipboard(std::chrono::milliseconds)
 bool QtClipboardDesktop::offer(const ClipboardContent& content)
 {
     if (content.empty()) {
-        m_clipboard->clear();
+        if (ownsClipboard()) {
+            m_clipboard->clear();
+        }
+        m_offered = nullptr;
         return true;
     }
     auto* data = new QMimeData;
@@ -36,10 +39,12 @@ bool QtClipboardDesktop::offer(const ClipboardContent& content)
         data->setData(QString::fromUtf8(format.name), format.data);
     }
     m_clipboard->setMimeData(data);
+    m_offered = data;
     return ownsClipboard();
 }
 
 bool QtClipboardDesktop::ownsClipboard() const
 {
-    return m_clipboard->ownsClipboard() || m_clipboard->mimeData() != nullptr;
+    // Qt hands out the content it was given for as long as no other program took the clipboard.
+    return m_offered != nullptr && m_clipboard->mimeData() == m_offered;
 }

@@ -3,6 +3,7 @@
 #include "shell/transfer/TransferDesktop.h"
 
 class QClipboard;
+class QMimeData;
 
 // The transfer's desktop where no platform layer of its own exists: the clipboard through Qt,
 // and no windows or keystrokes, so that F2 leaves the number on the clipboard and says so.
@@ -29,4 +30,6 @@ public:
 
 private:
     QClipboard* m_clipboard;
+    // The content last offered, owned by the clipboard; compared by address only.
+    const QMimeData* m_offered = nullptr;
 };

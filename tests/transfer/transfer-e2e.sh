@@ -155,7 +155,7 @@ run_number() {
 }
 
 run_image() {
-    convert -size 17x11 gradient:red-blue "$work/before.png"
+    convert -size "${image_size:-17x11}" "${image_source:-gradient:red-blue}" "$work/before.png"
     set_clipboard_file image/png "$work/before.png"
     start_receiver
     start_program "2.500.000"
@@ -297,6 +297,12 @@ run_tray() {
     stop_program
 }
 
+
+# An image too large for one request: read and served again in INCR chunks, byte for byte.
+run_big-image() {
+    image_size=600x600 image_source=plasma:fractal run_image
+    [ "$(stat -c %s "$work/before.png")" -gt 300000 ] || fail "the image is too small to need INCR"
+}
 
 # The window answers the window manager's pings within 100 ms while the transfer runs: a probe
 # pings it every 10 ms for $1 ms in the background; check_pings waits for its verdict.
