@@ -327,10 +327,11 @@ expect_message() {
     fi
 }
 
-# A clipboard owner that lists six formats and never answers: F2 ends within its budget without
-# typing anything; the window answers throughout and stays shown.
-run_stall() {
-    "$HOSTILE_CLIPBOARD_OWNER" stall 6 >"$work/owner.out" 2>&1 &
+# A clipboard owner that lists six formats and never answers (stall), or lists two and dies
+# when asked for one (die): F2 ends within the save's budget without typing anything; the
+# window answers throughout and stays shown.
+run_hostile_owner() {
+    "$HOSTILE_CLIPBOARD_OWNER" "$@" >"$work/owner.out" 2>&1 &
     pids+=($!)
     wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the hostile owner did not start"
     start_receiver
@@ -347,24 +348,22 @@ run_stall() {
     expect_received ""
     stop_program
 }
-
-# A clipboard owner that dies when asked for its content: nothing is typed, the window answers.
+run_stall() { run_hostile_owner stall 6; }
 run_die() {
-    "$HOSTILE_CLIPBOARD_OWNER" die >"$work/owner.out" 2>&1 &
-    pids+=($!)
-    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the hostile owner did not start"
-    start_receiver
-    start_program "1.234.567,89"
-    start_pings 1500
+    run_hostile_owner die
+    grep -q "owner dies" "$work/owner.out" || fail "the owner was not asked for its content"
+}
+
+# F2 with no window to type into: the window stays shown and says so, answering throughout,
+# nothing is typed and the clipboard keeps the user's abc.
+press_f2_and_expect_nothing_typed() {
+    start_pings 800
     xdotool key F2
-    wait_for 5 grep -q "owner dies" "$work/owner.out" || fail "the owner was not asked for content"
-    wait_for 5 logged "could not be saved" || fail "the transfer did not give the save up"
+    expect_message
     check_pings
     is_visible '^Paradon$' || fail "the program's window was hidden"
     logged "keys sent" && fail "keys were typed"
-    xdotool windowactivate --sync "$receiver"
-    expect_received ""
-    stop_program
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
 }
 
 # The window the user worked in before is closed: nothing is typed anywhere, the window stays
@@ -376,13 +375,7 @@ run_closed() {
     kill "$receiver_pid"
     wait_for 5 exited "$receiver_pid" || fail "the receiver did not close"
     xdotool windowactivate --sync "$window" 2>/dev/null || true
-    start_pings 800
-    xdotool key F2
-    expect_message
-    check_pings
-    is_visible '^Paradon$' || fail "the program's window was hidden"
-    logged "keys sent" && fail "keys were typed"
-    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    press_f2_and_expect_nothing_typed
     stop_program
 }
 
@@ -413,15 +406,9 @@ run_recycled() {
         echo "  ids $first and $second: the server did not hand the id on this time"
     fi
     xdotool windowactivate --sync "$window" 2>/dev/null || true
-    start_pings 800
-    xdotool key F2
-    expect_message
-    check_pings
-    is_visible '^Paradon$' || fail "the program's window was hidden"
+    press_f2_and_expect_nothing_typed
     is_visible '^second$' && fail "the minimised window was shown"
     grep -q '^key' "$work/second.out" && fail "keys reached the other program's window"
-    logged "keys sent" && fail "keys were typed"
-    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     stop_program
 }
 
@@ -430,13 +417,7 @@ run_recycled() {
 run_no-earlier() {
     set_clipboard_text abc
     start_program "1.234.567,89"
-    start_pings 800
-    xdotool key F2
-    expect_message
-    check_pings
-    is_visible '^Paradon$' || fail "the program's window was hidden"
-    logged "keys sent" && fail "keys were typed"
-    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    press_f2_and_expect_nothing_typed
     stop_program
 }
 
