@@ -3,6 +3,8 @@
 // convert SAVE_TARGETS it reads every format of the clipboard from that program, answers, and
 // serves the saved content as the clipboard's new owner. Prints "manager ready", then
 // "manager saved N formats" after each hand-over.
+#include "XcbTestTools.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,15 +19,6 @@ namespace {
 
 xcb_connection_t* c;
 xcb_window_t window;
-
-xcb_atom_t atom(const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
 
 struct Format {
     xcb_atom_t target;
@@ -76,20 +69,6 @@ bool convert(xcb_atom_t selection, xcb_atom_t target, xcb_atom_t property, Forma
     return false;
 }
 
-void notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
-{
-    xcb_selection_notify_event_t event{};
-    event.response_type = XCB_SELECTION_NOTIFY;
-    event.time = request.time;
-    event.requestor = request.requestor;
-    event.selection = request.selection;
-    event.target = request.target;
-    event.property = property;
-    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
-}
-
 } // namespace
 
 int main()
@@ -102,12 +81,12 @@ int main()
     window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t manager = atom("CLIPBOARD_MANAGER");
-    const xcb_atom_t saveTargets = atom("SAVE_TARGETS");
-    const xcb_atom_t clipboard = atom("CLIPBOARD");
-    const xcb_atom_t targets = atom("TARGETS");
-    const xcb_atom_t atomType = atom("ATOM");
-    const xcb_atom_t scratch = atom("STUB_SCRATCH");
+    const xcb_atom_t manager = internAtom(c, "CLIPBOARD_MANAGER");
+    const xcb_atom_t saveTargets = internAtom(c, "SAVE_TARGETS");
+    const xcb_atom_t clipboard = internAtom(c, "CLIPBOARD");
+    const xcb_atom_t targets = internAtom(c, "TARGETS");
+    const xcb_atom_t atomType = internAtom(c, "ATOM");
+    const xcb_atom_t scratch = internAtom(c, "STUB_SCRATCH");
     xcb_set_selection_owner(c, window, manager, XCB_CURRENT_TIME);
     xcb_flush(c);
     std::printf("manager ready\n");
@@ -148,7 +127,8 @@ int main()
                 // An empty property of type NULL says the save is done.
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
                                     XCB_ATOM_NONE, 32, 0, nullptr);
-                notify(request, request.property != XCB_NONE ? request.property : saveTargets);
+                notifyRequestor(c, request,
+                                request.property != XCB_NONE ? request.property : saveTargets);
                 std::printf("manager saved %zu formats\n", saved.size());
                 std::fflush(stdout);
             } else if (request.selection == clipboard && ownsClipboard) {
@@ -174,9 +154,9 @@ int main()
                         }
                     }
                 }
-                notify(request, property);
+                notifyRequestor(c, request, property);
             } else {
-                notify(request, XCB_NONE);
+                notifyRequestor(c, request, XCB_NONE);
             }
         }
         std::free(event);

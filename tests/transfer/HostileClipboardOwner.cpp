@@ -3,6 +3,8 @@
 //   hostile_clipboard_owner die       lists two formats and exits on the first request for one
 // Prints "owner ready" once it owns the clipboard; runs until killed or another program takes
 // the clipboard.
+#include "XcbTestTools.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,18 +12,7 @@
 #include <vector>
 #include <xcb/xcb.h>
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,15 +27,15 @@ int main(int argc, char** argv)
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t clipboard = atom(c, "CLIPBOARD");
-    const xcb_atom_t targets = atom(c, "TARGETS");
-    const xcb_atom_t atomType = atom(c, "ATOM");
+    const xcb_atom_t clipboard = internAtom(c, "CLIPBOARD");
+    const xcb_atom_t targets = internAtom(c, "TARGETS");
+    const xcb_atom_t atomType = internAtom(c, "ATOM");
     std::vector<xcb_atom_t> offered{targets};
     const char* names[] = {"UTF8_STRING", "text/plain", "text/html",    "image/png",
                            "STRING",      "TEXT",       "text/uri-list"};
     const int formats = mode == "die" ? 2 : count;
     for (int i = 0; i < formats && i < int(std::size(names)); ++i) {
-        offered.push_back(atom(c, names[i]));
+        offered.push_back(internAtom(c, names[i]));
     }
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner =
@@ -80,16 +71,7 @@ int main(int argc, char** argv)
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                             atomType, 32, static_cast<uint32_t>(offered.size()), offered.data());
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request->time;
-        notify.requestor = request->requestor;
-        notify.selection = request->selection;
-        notify.target = request->target;
-        notify.property = request->property;
-        xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&notify));
-        xcb_flush(c);
+        notifyRequestor(c, *request, request->property);
         std::free(event);
     }
     xcb_disconnect(c);

@@ -4,6 +4,8 @@
 //   ping_probe WINDOW DURATION_MS [LIMIT_MS]
 // Prints "pings N, slowest M ms"; exits 1 when a ping took longer than LIMIT_MS (100 by default)
 // or went unanswered, 2 on a usage or display error.
+#include "XcbTestTools.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,18 +15,7 @@
 #include <string>
 #include <xcb/xcb.h>
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return value;
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,8 +31,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
-    const xcb_atom_t ping = atom(c, "_NET_WM_PING");
+    const xcb_atom_t protocols = internAtom(c, "WM_PROTOCOLS");
+    const xcb_atom_t ping = internAtom(c, "_NET_WM_PING");
     // The answer goes to the root window (EWMH "_NET_WM_PING") for the window manager's
     // redirect mask; Qt adds StructureNotify, others SubstructureNotify: the probe sees both.
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

@@ -267,6 +267,16 @@ has_tray_icon() {
     [ -n "$icon" ]
 }
 
+# A double click on the tray icon shows the window again; it becomes the active one.
+show_from_tray() {
+    icon=""
+    wait_for 5 has_tray_icon || fail "no tray icon of the program"
+    xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
+    wait_for 5 is_visible '^Paradon$' || fail "a double click on the tray icon did not show the window"
+    xdotool windowactivate --sync "$window"
+    wait_for 5 active_is "$window" || fail "the shown window did not become active"
+}
+
 run_tray() {
     [ "$kind" = paradon ] || fail "the tray scenario needs the real program"
     start_receiver
@@ -286,12 +296,7 @@ run_tray() {
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     expect_received "1234567,89"
 
-    icon=""
-    wait_for 5 has_tray_icon || fail "no tray icon of the program"
-    xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
-    wait_for 5 is_visible '^Paradon$' || fail "a double click on the tray icon did not show the window"
-    xdotool windowactivate --sync "$window"
-    wait_for 5 active_is "$window" || fail "the shown window did not become active"
+    show_from_tray
     after=$(read_fields)
     [ "$after" = "$before" ] || fail "the fields read '$after' after the transfer, not '$before'"
     stop_program
@@ -505,11 +510,7 @@ run_quit() {
     wait_for_restore
     expect_received "1234567,89"
     # The window closes from the tray's double click and Alt+F4, as a user would.
-    icon=""
-    wait_for 5 has_tray_icon || fail "no tray icon of the program"
-    xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
-    wait_for 5 is_visible '^Paradon$' || fail "the window did not come back from the tray"
-    xdotool windowactivate --sync "$window"
+    show_from_tray
     xdotool key alt+F4
     wait_for 5 exited "$program_pid" || fail "the program did not end"
     expect_kept abc
