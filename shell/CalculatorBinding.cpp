@@ -3,7 +3,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/FieldView.h"
 #include "shell/FormColors.h"
-#include "shell/NoValueTransfer.h"
+#include "shell/transfer/NoValueTransfer.h"
 #include "shell/TextPositions.h"
 #include "shell/ToolkitButton.h"
 #include "shell/VirtualKey.h"
@@ -202,5 +202,18 @@ void CalculatorBinding::reportError(const std::string& message)
 
 void CalculatorBinding::transferValue(const std::string& number)
 {
-    m_transfer->transfer(m_window, toQString(number));
+    m_transfer->transfer(*this, toQString(number));
+}
+
+void CalculatorBinding::hideForTransfer()
+{
+    // The same hiding as the tray icon's toggle; the icon brings the window back.
+    m_window->hide();
+}
+
+void CalculatorBinding::showAfterTransfer()
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }

@@ -2,6 +2,7 @@
 
 #include "calculator/Calculator.h"
 #include "calculator/Desktop.h"
+#include "shell/transfer/ValueTransferInterface.h"
 
 #include <QObject>
 #include <QString>
@@ -17,12 +18,13 @@ class QLabel;
 class QTimer;
 class QWidget;
 class ToolkitButton;
-class ValueTransferInterface;
 
 // The one tie between the calculator and the main window's widgets. It owns the calculator and
 // is its desktop: the field views, the buttons and the timer report what the user did, it hands
 // that to the calculator, and after every event it shows the calculator's state, in one place.
-class CalculatorBinding : public QObject, public calculator::Desktop {
+class CalculatorBinding : public QObject,
+                          public calculator::Desktop,
+                          public ValueTransferInterface::Caller {
     Q_OBJECT
 public:
     // `window` is the main window: the parent of error reports and the window the transfer acts
@@ -60,6 +62,11 @@ public:
     void show(const calculator::Calculator& calculator) override;
     void reportError(const std::string& message) override;
     void transferValue(const std::string& number) override;
+
+    // ValueTransferInterface::Caller: the main window steps aside for the transfer's keys, and
+    // comes back when nothing was typed.
+    void hideForTransfer() override;
+    void showAfterTransfer() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

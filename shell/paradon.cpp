@@ -8,6 +8,7 @@
 #include "shell/startup/QtTurkish.h"
 #include "shell/startup/SingleInstance.h"
 #include "shell/transfer/DesktopValueTransfer.h"
+#include "shell/transfer/QuitOnSignals.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QString::fromLatin1(TForm1::kTitle));
     QApplication::setDesktopFileName(QStringLiteral("paradon"));
 

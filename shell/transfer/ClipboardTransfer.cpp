@@ -1,47 +1,37 @@
 #include "shell/transfer/ClipboardTransfer.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMimeData>
-#include <QWidget>
+#include <algorithm>
+#include <iterator>
 
 // Timings of each transfer; QT_LOGGING_RULES="paradon.transfer.debug=true" prints them.
 Q_LOGGING_CATEGORY(lcTransfer, "paradon.transfer", QtWarningMsg)
 
 namespace {
 
-// A copy of every real format the clipboard offers. X11 owners also list atoms such as TARGETS,
-// MULTIPLE or TIMESTAMP; they are no content, and a MIME type always has a "/". A format whose
-// conversion yields nothing is left out: offered empty, it could be the one a program picks.
-std::unique_ptr<QMimeData> copyOf(const QMimeData* content)
+using namespace std::chrono_literals;
+
+// How often the steps that wait for the desktop look again: a key release and a window
+// activation are seen within a few milliseconds, without flooding the server.
+constexpr std::chrono::milliseconds pollInterval = 5ms;
+// The read of a clipboard that another program took while the receiver pasted, to tell a
+// clipboard manager re-offering the number from newer content.
+constexpr std::chrono::milliseconds replacementBudget = 150ms;
+
+ClipboardFormat format(const char* name, const char* type, const QByteArray& data)
 {
-    auto copy = std::make_unique<QMimeData>();
-    if (content == nullptr) {
-        return copy;
-    }
-    for (const QString& format : content->formats()) {
-        if (!format.contains(QLatin1Char('/'))) {
-            continue;
-        }
-        const QByteArray data = content->data(format);
-        if (!data.isEmpty()) {
-            copy->setData(format, data);
-        }
-    }
-    return copy;
+    return ClipboardFormat{QByteArray(name), QByteArray(type), 8, data};
 }
 
-QMimeData* numberContent(const QString& number)
+// X11 owners also list targets such as TARGETS, MULTIPLE or TIMESTAMP; they are no content. A
+// format whose conversion yields nothing is left out: offered empty, it could be the one a
+// program picks.
+bool isContent(const ClipboardFormat& candidate)
 {
-    auto* content = new QMimeData;
-    content->setText(number);
-    // GTK programs ask for this target first; without it they try again a few milliseconds later
-    // with UTF8_STRING, and the first, refused request would look like the read.
-    content->setData(QStringLiteral("text/plain;charset=utf-8"), number.toUtf8());
-    // Keeps the short-lived number out of clipboard managers' history (KDE Klipper, CopyQ).
-    content->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    return content;
+    static const QByteArrayList meta{"TARGETS",        "MULTIPLE", "TIMESTAMP",
+                                     "SAVE_TARGETS",   "DELETE",   "INSERT_SELECTION",
+                                     "INSERT_PROPERTY"};
+    return !candidate.data.isEmpty() && !meta.contains(candidate.name);
 }
 
 qint64 millisecondsOf(const QElapsedTimer& timer)
@@ -53,31 +43,74 @@ qint64 millisecondsOf(const QElapsedTimer& timer)
 
 ClipboardTransfer::Timing ClipboardTransfer::defaultTiming()
 {
-    using namespace std::chrono_literals;
-    // Receivers read within tens of milliseconds; the limit only guards against one that never
-    // pastes. The quiet spell lets a receiver that asks twice (first for a format it prefers)
-    // finish before the content changes under it.
-    return Timing{1000ms, 500ms, 2000ms, 50ms};
+    // Clipboard owners answer within milliseconds; the save's budget only guards against one
+    // that never does. Receivers read within tens of milliseconds; the limit only guards against
+    // one that never pastes. The quiet spell lets a receiver that asks twice (first for a
+    // format it prefers) finish before the content changes under it.
+    return Timing{400ms, 1000ms, 500ms, 2000ms, 50ms};
 }
 
-ClipboardTransfer::ClipboardTransfer(KeystrokeSender& keys, QClipboard* clipboard, QObject* parent)
-    : QObject(parent), m_keys(keys),
-      m_clipboard(clipboard != nullptr ? clipboard : QGuiApplication::clipboard()),
-      m_timing(defaultTiming())
+ClipboardContent ClipboardTransfer::numberContent(const QString& number)
 {
+    const QByteArray text = number.toUtf8();
+    return {
+        // GTK programs ask for the UTF-8 MIME type first; X11 programs for the text atoms.
+        format("text/plain;charset=utf-8", "text/plain;charset=utf-8", text),
+        format("UTF8_STRING", "UTF8_STRING", text),
+        format("text/plain", "text/plain", text),
+        // The number is ASCII, so Latin-1 and the compound text are the same bytes.
+        format("STRING", "STRING", text),
+        format("TEXT", "STRING", text),
+        // The short-lived number stays out of clipboard managers' histories: KDE's Klipper and
+        // CopyQ from version 8 skip content with this mark; CopyQ before 8 skips content marked
+        // hidden, later versions also secret.
+        format("x-kde-passwordManagerHint", "x-kde-passwordManagerHint", "secret"),
+        format("application/x-copyq-hidden", "application/x-copyq-hidden", "1"),
+        format("application/x-copyq-secret", "application/x-copyq-secret", "1"),
+    };
+}
+
+QString ClipboardTransfer::textOf(const ClipboardContent& content)
+{
+    for (const char* name : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"}) {
+        for (const ClipboardFormat& candidate : content) {
+            if (candidate.name == name) {
+                return QString::fromUtf8(candidate.data);
+            }
+        }
+    }
+    return {};
+}
+
+ClipboardTransfer::ClipboardTransfer(TransferDesktop& desktop, QObject* parent)
+    : QObject(parent), m_desktop(desktop), m_timing(defaultTiming())
+{
+    m_pollTimer.setSingleShot(true);
     m_quietTimer.setSingleShot(true);
     m_limitTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &ClipboardTransfer::finishWaiting);
     connect(&m_limitTimer, &QTimer::timeout, this, &ClipboardTransfer::finishWaiting);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_step == Step::WaitingForModifiers) {
+            checkModifiers();
+        } else if (m_step == Step::Activating) {
+            checkActivation();
+        }
+    });
+    connect(&m_desktop, &TransferDesktop::clipboardRead, this, &ClipboardTransfer::clipboardRead);
     // The window active at start is the one the user worked in before starting Paradon.
     noteActiveWindowChanged();
 }
 
 ClipboardTransfer::~ClipboardTransfer()
 {
-    if (m_saved) {
-        putBackUnlessReplaced();
+    // The program ends (its window closed, a signal, the session ending): a content that waits
+    // to go back goes back now, and stays on the clipboard after the program has gone.
+    if (m_offered && m_desktop.ownsClipboard()) {
+        m_desktop.offer(m_saved);
     }
+    m_desktop.endPaste();
+    m_desktop.keepClipboardAfterExit();
 }
 
 void ClipboardTransfer::setTiming(const Timing& timing)
@@ -85,110 +118,223 @@ void ClipboardTransfer::setTiming(const Timing& timing)
     m_timing = timing;
 }
 
-KeystrokeSender::WindowId ClipboardTransfer::previousWindow() const
+TransferDesktop::Window ClipboardTransfer::previousWindow() const
 {
     return m_previousWindow;
 }
 
+bool ClipboardTransfer::isBusy() const
+{
+    return m_step != Step::Idle;
+}
+
 bool ClipboardTransfer::isWaitingForReceiver() const
 {
-    return m_saved != nullptr;
+    return m_step == Step::WaitingForReceiver;
 }
 
 void ClipboardTransfer::noteActiveWindowChanged()
 {
-    const KeystrokeSender::WindowId active = m_keys.activeWindow();
-    if (active != 0 && !m_keys.isOwnWindow(active)) {
+    if (m_step == Step::Activating) {
+        checkActivation();
+        return;
+    }
+    // Between the hide and the keys the window manager may pass the focus through other windows
+    // on its own; those are no choice of the user's.
+    if (m_step == Step::WaitingForModifiers) {
+        return;
+    }
+    // The window manager's own windows (its panel, its desktop) are no place to type into; the
+    // one remembered is watched from now on, so that it is forgotten when it closes.
+    const TransferDesktop::Window active = m_desktop.activeWindow();
+    if (active.id != 0 && !m_desktop.isOwnWindow(active.id) && m_desktop.isUserWindow(active)) {
         m_previousWindow = active;
     }
 }
 
-void ClipboardTransfer::transfer(QWidget* mainWindow, const QString& number)
+void ClipboardTransfer::noteWindowClosed(TransferDesktop::WindowId window)
 {
-    // A second F2 while the first still waits (the window shown again from the tray): the first
-    // one's content goes back now, so that it is what this one saves.
-    if (m_saved) {
+    if (window == m_previousWindow.id) {
+        m_previousWindow = {};
+    }
+}
+
+void ClipboardTransfer::transfer(Caller& caller, const QString& number)
+{
+    // A second F2 while the first still waits for its receiver (the window shown again from the
+    // tray): the first one's content goes back now, so that it is what this one saves. A second
+    // F2 earlier than that is the same keystroke held down: it is let go.
+    if (m_step == Step::WaitingForReceiver || m_step == Step::Checking) {
         finishWaiting();
     }
+    if (m_step != Step::Idle) {
+        return;
+    }
+    m_caller = &caller;
+    m_number = number;
+    m_saved.clear();
+    m_offered = false;
+    m_requests = 0;
     m_sinceF2.start();
     m_sinceKeys.invalidate();
+    m_step = Step::Saving;
+    m_desktop.readClipboard(m_timing.save);
+}
 
-    auto saved = copyOf(m_clipboard->mimeData());
-    m_clipboard->setMimeData(numberContent(number));
-    if (!clipboardHoldsNumber(number)) {
-        qCDebug(lcTransfer) << "the clipboard could not be written; nothing typed";
-        putBack(std::move(saved));
+void ClipboardTransfer::clipboardRead(const ClipboardContent& content, bool complete)
+{
+    if (m_step == Step::Checking) {
+        replacementRead(content);
+        return;
+    }
+    if (m_step != Step::Saving) {
+        return;
+    }
+    if (!complete) {
+        qCDebug(lcTransfer).nospace() << "the clipboard could not be saved within "
+                                      << m_timing.save.count() << " ms; nothing typed";
+        end();
+        return;
+    }
+    saved(content);
+}
+
+void ClipboardTransfer::saved(const ClipboardContent& content)
+{
+    m_saved.clear();
+    std::copy_if(content.begin(), content.end(), std::back_inserter(m_saved), isContent);
+    const qint64 savedAt = m_sinceF2.elapsed();
+
+    // The user went on to another window while the clipboard was read: the keys would land
+    // where the user works now.
+    const TransferDesktop::Window active = m_desktop.activeWindow();
+    if (active.id != 0 && !m_desktop.isOwnWindow(active.id)) {
+        qCDebug(lcTransfer) << "the focus left the window during the save; nothing typed";
+        end();
         return;
     }
 
-    if (!m_keys.isAvailable()) {
+    if (!m_desktop.canTypeKeys()) {
         // Nothing can type the keys here (a Wayland session, an X server without XTest): the
         // number stays on the clipboard and the window stays shown, so the user can paste it.
         qCDebug(lcTransfer) << "no keystrokes on this desktop; the number stays on the clipboard";
-        emit messageForUser(tr("Değer panoya kopyalandı, ancak bu masaüstünde kendiliğinden "
-                               "yapıştırılamıyor. Ctrl+V ile yapıştırabilirsiniz."));
+        if (m_desktop.offer(numberContent(m_number))) {
+            emit messageForUser(tr("Değer panoya kopyalandı, ancak bu masaüstünde kendiliğinden "
+                                   "yapıştırılamıyor. Ctrl+V ile yapıştırabilirsiniz."));
+        }
+        end();
         return;
     }
 
-    if (mainWindow != nullptr) {
-        mainWindow->hide();
+    if (m_previousWindow.id == 0 || !m_desktop.isUserWindow(m_previousWindow)) {
+        qCDebug(lcTransfer) << "no window to type into; nothing typed";
+        m_previousWindow = {};
+        emit messageForUser(tr("Değerin yazılacağı pencere bulunamadı. Önce değerin gideceği "
+                               "alanı tıklayın, sonra bu pencereye dönüp F2'ye basın."));
+        end();
+        return;
     }
-    const bool released = m_keys.waitForModifiersReleased(m_timing.modifierRelease);
-    const qint64 modifiersDone = m_sinceF2.elapsed();
 
+    if (!m_desktop.offer(numberContent(m_number))) {
+        qCDebug(lcTransfer) << "the clipboard could not be taken; nothing typed";
+        end();
+        return;
+    }
+    m_offered = true;
+    qCDebug(lcTransfer).nospace() << "saved " << m_saved.size() << " format(s) in " << savedAt
+                                  << " ms";
+    m_caller->hideForTransfer();
+    m_step = Step::WaitingForModifiers;
+    m_sinceStep.start();
+    checkModifiers();
+}
+
+void ClipboardTransfer::checkModifiers()
+{
+    // The user may still hold the Shift, Ctrl or Alt of Shift+F2 and the like; typed now, Ctrl+V
+    // would arrive as Ctrl+Shift+V, another command in many programs. CopyQ waits the same way.
+    if (!m_desktop.modifiersHeld()) {
+        qCDebug(lcTransfer).nospace() << "modifiers released at " << m_sinceF2.elapsed() << " ms";
+        startActivation();
+    } else if (m_sinceStep.elapsed() >= m_timing.modifierRelease.count()) {
+        giveUp("modifiers still held");
+    } else {
+        m_pollTimer.start(pollInterval);
+    }
+}
+
+void ClipboardTransfer::startActivation()
+{
     // The window manager gives the focus back after the hide on its own time (icewm a few
     // milliseconds later); keys typed before that are lost, so activate the earlier window and
     // wait until it is active.
-    bool activated = false;
-    if (m_previousWindow != 0) {
-        activated = m_keys.activateWindow(m_previousWindow, m_timing.activation);
+    m_step = Step::Activating;
+    m_sinceStep.start();
+    if (m_desktop.activeWindow().id != m_previousWindow.id) {
+        m_desktop.requestActivation(m_previousWindow.id);
     }
-    const qint64 activationDone = m_sinceF2.elapsed();
-    KeystrokeSender::WindowId receiver = m_keys.activeWindow();
-    if (receiver == 0 || m_keys.isOwnWindow(receiver)) {
-        receiver = m_previousWindow;
-    }
+    checkActivation();
+}
 
-    if (!clipboardHoldsNumber(number)) {
+void ClipboardTransfer::checkActivation()
+{
+    if (m_step != Step::Activating) {
+        return;
+    }
+    if (m_desktop.activeWindow().id == m_previousWindow.id) {
+        qCDebug(lcTransfer).nospace() << "window 0x" << Qt::hex << m_previousWindow.id << Qt::dec
+                                      << " active at " << m_sinceF2.elapsed() << " ms";
+        m_pollTimer.stop();
+        paste();
+    } else if (m_sinceStep.elapsed() >= m_timing.activation.count()) {
+        giveUp("the earlier window did not become active");
+    } else if (!m_pollTimer.isActive()) {
+        m_pollTimer.start(pollInterval);
+    }
+}
+
+void ClipboardTransfer::paste()
+{
+    // The last look before the keys: still that window of that program, and the number still on
+    // the clipboard.
+    if (!m_desktop.isUserWindow(m_previousWindow)) {
+        m_previousWindow = {};
+        giveUp("the earlier window is gone");
+        return;
+    }
+    if (!m_desktop.ownsClipboard()) {
         // Another program took the clipboard meanwhile: typing would paste its content, and
         // putting the saved content back would throw away the newer one.
         qCDebug(lcTransfer) << "the clipboard changed before the keys; nothing typed";
+        m_offered = false;
+        m_caller->showAfterTransfer();
+        end();
         return;
     }
-    if (!m_keys.sendPaste()) {
+    if (!m_desktop.sendPaste()) {
         qCDebug(lcTransfer) << "the keys could not be typed; the number stays on the clipboard";
-        if (mainWindow != nullptr) {
-            mainWindow->show();
-        }
+        m_offered = false;
+        m_desktop.endPaste();
+        m_caller->showAfterTransfer();
         emit messageForUser(tr("Değer panoya kopyalandı, ancak tuşlara basılamadı. "
                                "Ctrl+V ile yapıştırabilirsiniz."));
+        end();
         return;
     }
     m_sinceKeys.start();
-    qCDebug(lcTransfer).nospace() << "keys sent " << m_sinceF2.elapsed() << " ms after F2"
-                                  << " (modifiers " << (released ? "released" : "still held")
-                                  << " at " << modifiersDone << " ms, window 0x" << Qt::hex
-                                  << m_previousWindow << Qt::dec
-                                  << (activated ? " active" : " not activated") << " at "
-                                  << activationDone << " ms)";
-
-    m_saved = std::move(saved);
-    m_number = number;
-    m_receiver = receiver;
-    m_requests = 0;
+    qCDebug(lcTransfer).nospace() << "keys sent " << m_sinceF2.elapsed() << " ms after F2";
+    m_step = Step::WaitingForReceiver;
     m_limitTimer.start(m_timing.readLimit);
 }
 
-void ClipboardTransfer::noteClipboardRequest(KeystrokeSender::WindowId requestor)
+void ClipboardTransfer::noteClipboardRequest(TransferDesktop::WindowId requestor, bool forContent)
 {
-    if (!m_saved) {
+    if (m_step != Step::WaitingForReceiver || !forContent) {
         return;
     }
     // Only the receiving program counts: a clipboard manager reads every new content at once,
     // before the receiver, and restoring on its request would paste the old content.
-    const bool fromReceiver =
-        m_receiver != 0 ? m_keys.sameClient(requestor, m_receiver) : !m_keys.isOwnWindow(requestor);
-    if (!fromReceiver) {
+    if (!m_desktop.sameClient(requestor, m_previousWindow.id)) {
         qCDebug(lcTransfer).nospace()
             << "request from 0x" << Qt::hex << requestor << Qt::dec << " ignored: not the receiver";
         return;
@@ -197,46 +343,72 @@ void ClipboardTransfer::noteClipboardRequest(KeystrokeSender::WindowId requestor
     m_quietTimer.start(m_timing.readQuiet);
 }
 
-bool ClipboardTransfer::clipboardHoldsNumber(const QString& number) const
-{
-    const QMimeData* content = m_clipboard->mimeData();
-    return content != nullptr && content->hasText() && content->text() == number;
-}
-
-void ClipboardTransfer::putBack(std::unique_ptr<QMimeData> saved)
-{
-    if (saved->formats().isEmpty()) {
-        m_clipboard->clear();
-    } else {
-        m_clipboard->setMimeData(saved.release());
-    }
-}
-
-bool ClipboardTransfer::putBackUnlessReplaced()
-{
-    // Still the number, possibly re-offered by a clipboard manager that took it over: the
-    // user's content goes back. Anything else was copied after F2 and is newer.
-    if (!clipboardHoldsNumber(m_number)) {
-        m_saved.reset();
-        return false;
-    }
-    putBack(std::move(m_saved));
-    return true;
-}
-
 void ClipboardTransfer::finishWaiting()
 {
-    if (!m_saved) {
+    if (m_step == Step::Checking) {
+        // A second F2 while the replacement is looked at: the newer content stays.
+        qCDebug(lcTransfer) << "left newer content";
+        m_offered = false;
+        emit restored();
+        end();
+        return;
+    }
+    if (m_step != Step::WaitingForReceiver) {
         return;
     }
     m_quietTimer.stop();
     m_limitTimer.stop();
+    m_desktop.endPaste();
     const qint64 afterKeys = millisecondsOf(m_sinceKeys);
-    const bool wasPutBack = putBackUnlessReplaced();
-    qCDebug(lcTransfer).nospace() << (wasPutBack ? "restored " : "left newer content, ")
-                                  << afterKeys << " ms after the keys, " << m_sinceF2.elapsed()
-                                  << " ms after F2; " << m_requests
+    qCDebug(lcTransfer).nospace() << afterKeys << " ms after the keys, " << m_sinceF2.elapsed()
+                                  << " ms after F2: " << m_requests
                                   << " request(s) from the receiver"
                                   << (m_requests == 0 ? ", limit reached" : "");
+    if (m_desktop.ownsClipboard()) {
+        m_desktop.offer(m_saved);
+        m_offered = false;
+        qCDebug(lcTransfer).nospace() << "restored " << m_sinceF2.elapsed() << " ms after F2";
+        emit restored();
+        end();
+        return;
+    }
+    // Another program owns the clipboard now: newer content stays, unless it is the number
+    // re-offered by a clipboard manager that takes every content over.
+    m_step = Step::Checking;
+    m_desktop.readClipboard(replacementBudget);
+}
+
+void ClipboardTransfer::replacementRead(const ClipboardContent& content)
+{
+    m_offered = false;
+    if (textOf(content) == m_number) {
+        m_desktop.offer(m_saved);
+        qCDebug(lcTransfer).nospace() << "restored " << m_sinceF2.elapsed()
+                                      << " ms after F2, over the number kept by another program";
+    } else {
+        qCDebug(lcTransfer) << "left newer content";
+    }
     emit restored();
+    end();
+}
+
+void ClipboardTransfer::giveUp(const char* reason)
+{
+    qCDebug(lcTransfer).nospace() << reason << " at " << m_sinceF2.elapsed()
+                                  << " ms; nothing typed, clipboard put back";
+    m_pollTimer.stop();
+    if (m_desktop.ownsClipboard()) {
+        m_desktop.offer(m_saved);
+    }
+    m_offered = false;
+    m_caller->showAfterTransfer();
+    end();
+}
+
+void ClipboardTransfer::end()
+{
+    m_pollTimer.stop();
+    m_step = Step::Idle;
+    m_caller = nullptr;
+    emit ended();
 }

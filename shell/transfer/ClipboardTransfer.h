@@ -1,32 +1,34 @@
 #pragma once
 
-#include "shell/ValueTransferInterface.h"
-#include "shell/transfer/KeystrokeSender.h"
+#include "shell/transfer/TransferDesktop.h"
+#include "shell/transfer/ValueTransferInterface.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
-#include <memory>
 
-class QClipboard;
-class QMimeData;
-
-// F2: puts the number on the clipboard, hides the main window, types Ctrl+V into the window the
-// user worked in before, and puts the user's own clipboard content back, every format of it,
-// once the receiving program has read the number. Content that another program put on the
-// clipboard in the meantime is newer than the saved one and stays.
+// F2: saves the user's clipboard, puts the number on it, hides the caller's window, types Ctrl+V
+// into the window the user worked in before, and puts the user's own content back, every format
+// of it byte for byte, once the receiving program has read the number. Content that another
+// program put on the clipboard in the meantime is newer than the saved one and stays.
+//
+// Every wait is a step of its own driven by the event loop (the desktop's signals and short
+// timers), so that the window answers throughout. The keys go only to the window the user
+// worked in before, only while it is still that window of that program and active, and only
+// once the user has let go of every modifier; otherwise nothing is typed and the clipboard is
+// put back.
 //
 // The restore waits for the receiver instead of a fixed time: the receiver's requests for the
-// clipboard reach this process (it owns the clipboard meanwhile) and are reported to
-// noteClipboardRequest(); the content goes back after a short quiet spell following the first
-// one, or when the wait's limit runs out, so a program that never pastes can't hold Paradon.
+// clipboard are reported to noteClipboardRequest(); the content goes back after a short quiet
+// spell following the first one, or when the wait's limit runs out.
 class ClipboardTransfer : public QObject, public ValueTransferInterface {
     Q_OBJECT
 
 public:
     // Bounds of the waits; the defaults suit a person at a desktop.
     struct Timing {
+        std::chrono::milliseconds save;
         std::chrono::milliseconds modifierRelease;
         std::chrono::milliseconds activation;
         std::chrono::milliseconds readLimit;
@@ -34,53 +36,76 @@ public:
     };
     static Timing defaultTiming();
 
-    // clipboard defaults to the application's; keys must outlive this object.
-    explicit ClipboardTransfer(KeystrokeSender& keys, QClipboard* clipboard = nullptr,
-                               QObject* parent = nullptr);
-    // Puts back the user's clipboard content if a transfer is still waiting for its receiver.
+    // The content put on the clipboard for the number: its text in the usual text formats, and
+    // the marks that keep it out of clipboard managers' histories.
+    static ClipboardContent numberContent(const QString& number);
+    // The text of a content, from its UTF-8 or plain text format; empty when it has none.
+    static QString textOf(const ClipboardContent& content);
+
+    // desktop must outlive this object.
+    explicit ClipboardTransfer(TransferDesktop& desktop, QObject* parent = nullptr);
+    // Puts back the user's clipboard content if a transfer is still under way, and leaves it
+    // with the desktop to keep after the program has gone.
     ~ClipboardTransfer() override;
 
-    void transfer(QWidget* mainWindow, const QString& number) override;
+    void transfer(Caller& caller, const QString& number) override;
 
     // Replaces the bounds of the waits.
     void setTiming(const Timing& timing);
     // The window the number goes to on the next F2: the last active window not of this process.
-    KeystrokeSender::WindowId previousWindow() const;
+    TransferDesktop::Window previousWindow() const;
+    // Whether a transfer runs: from F2 until the user's content is back.
+    bool isBusy() const;
     // Whether a transfer has typed its keys and waits for the receiver to read the clipboard.
     bool isWaitingForReceiver() const;
 
 public slots:
     // The desktop's active window changed; remembers it unless it belongs to this process.
     void noteActiveWindowChanged();
-    // A window asked for the clipboard's text, in a format that this process serves.
-    void noteClipboardRequest(KeystrokeSender::WindowId requestor);
+    // A window is gone; it is forgotten if it was the previous one.
+    void noteWindowClosed(TransferDesktop::WindowId window);
+    // A window asked for the offered content.
+    void noteClipboardRequest(TransferDesktop::WindowId requestor, bool forContent);
 
 signals:
-    // A text to show in the main window: the number could not be typed and waits on the
-    // clipboard for the user to paste it by hand.
+    // A text to show in the main window: why nothing was typed.
     void messageForUser(const QString& text);
     // A transfer that typed its keys has ended: the user's clipboard content is back, or another
     // program's newer content was left in its place.
     void restored();
+    // A transfer has ended, however it ended.
+    void ended();
 
 private:
-    bool clipboardHoldsNumber(const QString& number) const;
-    void putBack(std::unique_ptr<QMimeData> saved);
-    bool putBackUnlessReplaced();
+    enum class Step { Idle, Saving, WaitingForModifiers, Activating, WaitingForReceiver, Checking };
+
+    void clipboardRead(const ClipboardContent& content, bool complete);
+    void saved(const ClipboardContent& content);
+    void checkModifiers();
+    void startActivation();
+    void checkActivation();
+    void paste();
     void finishWaiting();
+    void replacementRead(const ClipboardContent& content);
+    // Ends a transfer that put the number on the clipboard but typed nothing.
+    void giveUp(const char* reason);
+    void end();
 
-    KeystrokeSender& m_keys;
-    QClipboard* m_clipboard;
+    TransferDesktop& m_desktop;
     Timing m_timing;
-    KeystrokeSender::WindowId m_previousWindow = 0;
+    TransferDesktop::Window m_previousWindow;
 
-    // The transfer waiting for its receiver; empty between transfers.
-    std::unique_ptr<QMimeData> m_saved;
+    // The transfer under way; Idle between transfers.
+    Step m_step = Step::Idle;
+    Caller* m_caller = nullptr;
     QString m_number;
-    KeystrokeSender::WindowId m_receiver = 0;
+    ClipboardContent m_saved;
+    bool m_offered = false;
     int m_requests = 0;
     QElapsedTimer m_sinceF2;
+    QElapsedTimer m_sinceStep;
     QElapsedTimer m_sinceKeys;
+    QTimer m_pollTimer;
     QTimer m_quietTimer;
     QTimer m_limitTimer;
 };

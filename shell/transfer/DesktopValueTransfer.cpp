@@ -1,55 +1,43 @@
 #include "shell/transfer/DesktopValueTransfer.h"
 
 #include "shell/transfer/ClipboardTransfer.h"
-#include "shell/transfer/X11DesktopWatcher.h"
-#include "shell/transfer/X11KeystrokeSender.h"
+#include "shell/transfer/QtClipboardDesktop.h"
+#include "shell/transfer/x11/X11TransferDesktop.h"
 
 #include <QGuiApplication>
 
 namespace {
 
-// The clipboard targets that Qt serves for the number: text/plain and its X11 text atoms, and
-// the UTF-8 type that ClipboardTransfer adds. A request for anything else (TARGETS, the password
-// manager hint) is no read of the number.
-QByteArrayList numberTargets()
+std::unique_ptr<TransferDesktop> desktopOfThisSession()
 {
-    return {QByteArrayLiteral("UTF8_STRING"), QByteArrayLiteral("STRING"),
-            QByteArrayLiteral("TEXT"),        QByteArrayLiteral("COMPOUND_TEXT"),
-            QByteArrayLiteral("text/plain"),  QByteArrayLiteral("text/plain;charset=utf-8")};
-}
-
-std::unique_ptr<KeystrokeSender> x11Keystrokes(const X11DesktopWatcher& watcher)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
-        return std::make_unique<X11KeystrokeSender>(nullptr, nullptr);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto x11 = std::make_unique<X11TransferDesktop>();
+        if (x11->isConnected()) {
+            return x11;
+        }
     }
-    return std::make_unique<X11KeystrokeSender>(x11->display(), x11->connection(),
-                                                watcher.activeWindowAtom());
+    return std::make_unique<QtClipboardDesktop>();
 }
 
 } // namespace
 
 DesktopValueTransfer::DesktopValueTransfer(QObject* parent)
-    : QObject(parent), m_watcher(std::make_unique<X11DesktopWatcher>(numberTargets())),
-      m_keys(x11Keystrokes(*m_watcher)), m_transfer(std::make_unique<ClipboardTransfer>(*m_keys))
+    : QObject(parent), m_desktop(desktopOfThisSession()),
+      m_transfer(std::make_unique<ClipboardTransfer>(*m_desktop))
 {
-    connect(m_watcher.get(), &X11DesktopWatcher::activeWindowChanged, m_transfer.get(),
+    connect(m_desktop.get(), &TransferDesktop::activeWindowChanged, m_transfer.get(),
             &ClipboardTransfer::noteActiveWindowChanged);
-    connect(m_watcher.get(), &X11DesktopWatcher::clipboardRequested, m_transfer.get(),
+    connect(m_desktop.get(), &TransferDesktop::windowClosed, m_transfer.get(),
+            &ClipboardTransfer::noteWindowClosed);
+    connect(m_desktop.get(), &TransferDesktop::clipboardRequested, m_transfer.get(),
             &ClipboardTransfer::noteClipboardRequest);
     connect(m_transfer.get(), &ClipboardTransfer::messageForUser, this,
             &DesktopValueTransfer::messageForUser);
 }
 
-// The transfer goes first: its destructor may still put the user's clipboard content back.
-DesktopValueTransfer::~DesktopValueTransfer()
-{
-    m_transfer.reset();
-    m_watcher.reset();
-}
+DesktopValueTransfer::~DesktopValueTransfer() = default;
 
-void DesktopValueTransfer::transfer(QWidget* mainWindow, const QString& number)
+void DesktopValueTransfer::transfer(Caller& caller, const QString& number)
 {
-    m_transfer->transfer(mainWindow, number);
+    m_transfer->transfer(caller, number);
 }

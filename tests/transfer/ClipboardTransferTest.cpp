@@ -1,12 +1,9 @@
-// The F2 transfer against a keystroke layer that records its calls, on Qt's offscreen platform,
-// whose clipboard lives in the process.
+// The F2 transfer's steps against a desktop that records its calls and keeps the clipboard in
+// memory, on Qt's offscreen platform.
 #include "shell/transfer/ClipboardTransfer.h"
 
-#include "RecordingKeystrokeSender.h"
+#include "RecordingTransferDesktop.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -16,15 +13,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr KeystrokeSender::WindowId earlierWindow = 0x00600007; // the program the user left
-constexpr KeystrokeSender::WindowId earlierHelper = 0x0060001c; // its clipboard requestor
-constexpr KeystrokeSender::WindowId managerWindow = 0x00a00003; // a clipboard manager
-constexpr KeystrokeSender::WindowId ownWindow = RecordingKeystrokeSender::ownClient | 0x2a;
+using WindowId = TransferDesktop::WindowId;
 
-// Logs when it is hidden or shown, into the log that the keystroke layer writes too.
-class LoggingWindow : public QWidget {
+constexpr WindowId earlierWindow = 0x00600007; // the program the user left
+constexpr WindowId earlierHelper = 0x0060001c; // its clipboard requestor
+constexpr WindowId managerWindow = 0x00a00003; // a clipboard manager
+constexpr WindowId otherProgram = 0x00800011;  // a window the user went to instead
+constexpr WindowId ownWindow = RecordingTransferDesktop::ownClient | 0x2a;
+
+// Logs when it is hidden or shown, into the log that the desktop writes too.
+class LoggingWindow : public QWidget, public ValueTransferInterface::Caller {
 public:
     explicit LoggingWindow(QStringList& log) : m_log(log) {}
+
+    void hideForTransfer() override { hide(); }
+    void showAfterTransfer() override { show(); }
 
 protected:
     void hideEvent(QHideEvent* event) override
@@ -42,16 +45,14 @@ private:
     QStringList& m_log;
 };
 
-QMimeData* textContent(const QString& text)
+QByteArray dataOf(const ClipboardContent& content, const QByteArray& name)
 {
-    auto* content = new QMimeData;
-    content->setText(text);
-    return content;
-}
-
-QString clipboardText()
-{
-    return QGuiApplication::clipboard()->text();
+    for (const ClipboardFormat& format : content) {
+        if (format.name == name) {
+            return format.data;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -64,7 +65,7 @@ private slots:
     void cleanup();
 
     void stepsRunInOrderWithTheNumberOnTheClipboard();
-    void numberOffersUtf8TextAndThePasswordManagerHint();
+    void numberOffersUtf8TextAndTheMarksThatKeepItOutOfHistories();
     void everyFormatComesBack_data();
     void everyFormatComesBack();
     void emptyClipboardIsEmptyAgain();
@@ -72,10 +73,14 @@ private slots:
     void requestsOfOtherProgramsDoNotCount();
     void everyRequestOfTheReceiverExtendsTheQuietSpell();
     void receiverThatNeverReadsIsBoundedByTheLimit();
-    void keysGoOutAfterTheModifierWaitEvenWhenItTimesOut();
+    void heldModifiersTypeNothingAndPutTheClipboardBack();
+    void keysWaitUntilTheModifiersAreReleased();
     void earlierWindowIsTheLastActiveForeignWindow();
-    void withoutAnEarlierWindowNoActivationButKeys();
-    void failedActivationStillTypesTheKeys();
+    void withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo_data();
+    void withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo();
+    void failedActivationTypesNothing();
+    void clipboardThatCannotBeSavedEndsQuietly();
+    void focusLeavingDuringTheSaveTypesNothing();
     void withoutKeystrokesTheNumberStaysAndTheWindowSaysSo();
     void failedKeystrokesShowTheWindowAgainWithAMessage();
     void clipboardTakenBeforeTheKeysIsNotPasted();
@@ -87,10 +92,13 @@ private slots:
 
 private:
     void makeTransfer();
-    void answerWithRead(KeystrokeSender::WindowId requestor = earlierHelper);
+    // F2, then the event loop until the transfer types its keys or ends.
+    void pressF2(const QString& number);
+    void answerWithRead(WindowId requestor = earlierHelper);
+    QString clipboardText() const { return m_desktop->clipboardText(); }
 
     QStringList m_log;
-    std::unique_ptr<RecordingKeystrokeSender> m_keys;
+    std::unique_ptr<RecordingTransferDesktop> m_desktop;
     std::unique_ptr<LoggingWindow> m_window;
     std::unique_ptr<ClipboardTransfer> m_transfer;
 };
@@ -98,14 +106,14 @@ private:
 void ClipboardTransferTest::init()
 {
     m_log.clear();
-    m_keys = std::make_unique<RecordingKeystrokeSender>(m_log);
-    m_keys->active = earlierWindow;
+    m_desktop = std::make_unique<RecordingTransferDesktop>(m_log);
+    m_desktop->active = earlierWindow;
     m_window = std::make_unique<LoggingWindow>(m_log);
     m_window->show();
-    QGuiApplication::clipboard()->setMimeData(textContent(QStringLiteral("abc")));
+    m_desktop->copyElsewhere(QStringLiteral("abc"));
     makeTransfer();
     // The user switched from the earlier program to Paradon.
-    m_keys->active = ownWindow;
+    m_desktop->active = ownWindow;
     m_transfer->noteActiveWindowChanged();
     m_log.clear();
 }
@@ -114,29 +122,36 @@ void ClipboardTransferTest::cleanup()
 {
     m_transfer.reset();
     m_window.reset();
-    m_keys.reset();
-    QGuiApplication::clipboard()->clear();
+    m_desktop.reset();
 }
 
 void ClipboardTransferTest::makeTransfer()
 {
-    m_transfer = std::make_unique<ClipboardTransfer>(*m_keys);
-    m_transfer->setTiming({200ms, 100ms, 300ms, 30ms});
+    m_transfer = std::make_unique<ClipboardTransfer>(*m_desktop);
+    m_transfer->setTiming({100ms, 200ms, 100ms, 300ms, 30ms});
+    connect(m_desktop.get(), &TransferDesktop::activeWindowChanged, m_transfer.get(),
+            &ClipboardTransfer::noteActiveWindowChanged);
 }
 
-void ClipboardTransferTest::answerWithRead(KeystrokeSender::WindowId requestor)
+void ClipboardTransferTest::pressF2(const QString& number)
+{
+    m_transfer->transfer(*m_window, number);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_transfer->isBusy() || m_transfer->isWaitingForReceiver(), 2000);
+}
+
+void ClipboardTransferTest::answerWithRead(WindowId requestor)
 {
     QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
-    m_transfer->noteClipboardRequest(requestor);
+    m_transfer->noteClipboardRequest(requestor, true);
     QVERIFY(restored.wait(1000));
 }
 
 void ClipboardTransferTest::stepsRunInOrderWithTheNumberOnTheClipboard()
 {
     QString atKeys;
-    m_keys->whilePasting = [&] { atKeys = clipboardText(); };
+    m_desktop->whilePasting = [&] { atKeys = clipboardText(); };
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("1234567,89"));
+    pressF2(QStringLiteral("1234567,89"));
 
     QCOMPARE(m_log,
              (QStringList{"hide", "wait for modifiers",
@@ -148,23 +163,23 @@ void ClipboardTransferTest::stepsRunInOrderWithTheNumberOnTheClipboard()
     QVERIFY(m_window->isHidden());
 }
 
-void ClipboardTransferTest::numberOffersUtf8TextAndThePasswordManagerHint()
+void ClipboardTransferTest::numberOffersUtf8TextAndTheMarksThatKeepItOutOfHistories()
 {
+    ClipboardContent offered;
+    m_desktop->whilePasting = [&] { offered = m_desktop->clipboard; };
+
+    pressF2(QStringLiteral("2500000"));
+
     QStringList formats;
-    QByteArray utf8;
-    QByteArray hint;
-    m_keys->whilePasting = [&] {
-        const QMimeData* content = QGuiApplication::clipboard()->mimeData();
-        formats = content->formats();
-        utf8 = content->data(QStringLiteral("text/plain;charset=utf-8"));
-        hint = content->data(QStringLiteral("x-kde-passwordManagerHint"));
-    };
-
-    m_transfer->transfer(m_window.get(), QStringLiteral("2500000"));
-
+    for (const ClipboardFormat& format : offered) {
+        formats << QString::fromUtf8(format.name);
+    }
     QVERIFY(formats.contains(QStringLiteral("text/plain")));
-    QCOMPARE(utf8, QByteArrayLiteral("2500000"));
-    QCOMPARE(hint, QByteArrayLiteral("secret"));
+    QCOMPARE(dataOf(offered, "text/plain;charset=utf-8"), QByteArrayLiteral("2500000"));
+    QCOMPARE(dataOf(offered, "UTF8_STRING"), QByteArrayLiteral("2500000"));
+    // Klipper and CopyQ 8 read the first; the CopyQ that Debian ships reads the second.
+    QCOMPARE(dataOf(offered, "x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    QCOMPARE(dataOf(offered, "application/x-copyq-hidden"), QByteArrayLiteral("1"));
 }
 
 void ClipboardTransferTest::everyFormatComesBack_data()
@@ -197,41 +212,45 @@ void ClipboardTransferTest::everyFormatComesBack()
     QFETCH(QStringList, formats);
     QFETCH(QList<QByteArray>, values);
     QFETCH(QStringList, expected);
-    auto* before = new QMimeData;
+    ClipboardContent before;
     for (qsizetype i = 0; i < formats.size(); ++i) {
-        before->setData(formats[i], values[i]);
+        // Each format keeps the type and unit its owner answered with.
+        before.push_back({formats[i].toUtf8(), "type-" + formats[i].toUtf8(), 8, values[i]});
     }
-    QGuiApplication::clipboard()->setMimeData(before);
+    m_desktop->clipboard = before;
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("5"));
+    pressF2(QStringLiteral("5"));
     answerWithRead();
 
-    const QMimeData* after = QGuiApplication::clipboard()->mimeData();
-    QStringList restored = after->formats();
+    const ClipboardContent& after = m_desktop->clipboard;
+    QStringList restored;
+    for (const ClipboardFormat& format : after) {
+        restored << QString::fromUtf8(format.name);
+        QCOMPARE(format.type, "type-" + format.name);
+    }
     restored.sort();
     QStringList wanted = expected;
     wanted.sort();
     QCOMPARE(restored, wanted);
     for (const QString& format : expected) {
-        QCOMPARE(after->data(format), values[formats.indexOf(format)]);
+        QCOMPARE(dataOf(after, format.toUtf8()), values[formats.indexOf(format)]);
     }
 }
 
 void ClipboardTransferTest::emptyClipboardIsEmptyAgain()
 {
-    QGuiApplication::clipboard()->clear();
+    m_desktop->clipboard.clear();
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("5"));
+    pressF2(QStringLiteral("5"));
     answerWithRead();
 
-    const QMimeData* after = QGuiApplication::clipboard()->mimeData();
-    QVERIFY(after == nullptr || after->formats().isEmpty());
+    QVERIFY(m_desktop->clipboard.empty());
     QCOMPARE(clipboardText(), QString());
 }
 
 void ClipboardTransferTest::restoreWaitsForTheReceiversRead()
 {
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
     // The event loop runs on, and the number stays while the receiver has not read it.
     QTest::qWait(100);
@@ -246,10 +265,12 @@ void ClipboardTransferTest::restoreWaitsForTheReceiversRead()
 void ClipboardTransferTest::requestsOfOtherProgramsDoNotCount()
 {
     QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
-    m_transfer->noteClipboardRequest(managerWindow);
-    m_transfer->noteClipboardRequest(ownWindow);
+    m_transfer->noteClipboardRequest(managerWindow, true);
+    m_transfer->noteClipboardRequest(ownWindow, true);
+    // Asking what the clipboard offers reads none of it.
+    m_transfer->noteClipboardRequest(earlierHelper, false);
     QTest::qWait(100);
     QCOMPARE(restored.count(), 0);
     QCOMPARE(clipboardText(), QStringLiteral("42"));
@@ -261,12 +282,12 @@ void ClipboardTransferTest::requestsOfOtherProgramsDoNotCount()
 void ClipboardTransferTest::everyRequestOfTheReceiverExtendsTheQuietSpell()
 {
     QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
     // A receiver that asks again within the quiet spell (GTK asks for a second target when the
     // first is refused) still finds the number.
     for (int i = 0; i < 5; ++i) {
-        m_transfer->noteClipboardRequest(earlierHelper);
+        m_transfer->noteClipboardRequest(earlierHelper, true);
         QTest::qWait(15);
         QCOMPARE(restored.count(), 0);
         QCOMPARE(clipboardText(), QStringLiteral("42"));
@@ -278,7 +299,7 @@ void ClipboardTransferTest::everyRequestOfTheReceiverExtendsTheQuietSpell()
 void ClipboardTransferTest::receiverThatNeverReadsIsBoundedByTheLimit()
 {
     QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
     QTest::qWait(200);
     QCOMPARE(restored.count(), 0);
@@ -287,71 +308,132 @@ void ClipboardTransferTest::receiverThatNeverReadsIsBoundedByTheLimit()
     QVERIFY(!m_transfer->isWaitingForReceiver());
 }
 
-void ClipboardTransferTest::keysGoOutAfterTheModifierWaitEvenWhenItTimesOut()
+void ClipboardTransferTest::heldModifiersTypeNothingAndPutTheClipboardBack()
 {
-    m_keys->modifiersReleased = false;
+    // Shift of Shift+F2 still held past the wait: Ctrl+V would arrive as Ctrl+Shift+V.
+    m_desktop->modifiersStayHeld = true;
+    QString duringWait;
+    m_desktop->whileWaitingForModifiers = [&] { duringWait = clipboardText(); };
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
-    QVERIFY(m_log.indexOf("wait for modifiers") > m_log.indexOf("hide"));
-    QVERIFY(m_log.indexOf("wait for modifiers") < m_log.indexOf("paste"));
+    QCOMPARE(duringWait, QStringLiteral("42"));
+    QCOMPARE(m_log, (QStringList{"hide", "wait for modifiers", "show"}));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(clipboardText(), QStringLiteral("abc"));
+    QVERIFY(!m_transfer->isBusy());
+}
+
+void ClipboardTransferTest::keysWaitUntilTheModifiersAreReleased()
+{
+    m_desktop->modifiersStayHeld = true;
+    m_transfer->transfer(*m_window, QStringLiteral("42"));
+    QTRY_VERIFY(m_log.contains(QStringLiteral("wait for modifiers")));
+    // The window answers while the user holds Shift; the keys wait.
+    QTest::qWait(50);
+    QVERIFY(!m_log.contains(QStringLiteral("paste")));
+
+    m_desktop->modifiersStayHeld = false;
+    QTRY_VERIFY(m_transfer->isWaitingForReceiver());
+    QCOMPARE(m_log.last(), QStringLiteral("paste"));
     answerWithRead();
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
 void ClipboardTransferTest::earlierWindowIsTheLastActiveForeignWindow()
 {
-    constexpr KeystrokeSender::WindowId otherProgram = 0x00800011;
-    for (KeystrokeSender::WindowId active :
-         {otherProgram, ownWindow, KeystrokeSender::WindowId{0}, earlierWindow, ownWindow,
-          ownWindow + 1, KeystrokeSender::WindowId{0}}) {
-        m_keys->active = active;
+    for (WindowId active : {otherProgram, ownWindow, WindowId{0}, earlierWindow, ownWindow,
+                            ownWindow + 1, WindowId{0}}) {
+        m_desktop->active = active;
         m_transfer->noteActiveWindowChanged();
     }
-    QCOMPARE(m_transfer->previousWindow(), earlierWindow);
+    QCOMPARE(m_transfer->previousWindow().id, earlierWindow);
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
     QVERIFY(m_log.contains(QStringLiteral("activate %1").arg(earlierWindow, 0, 16)));
 }
 
-void ClipboardTransferTest::withoutAnEarlierWindowNoActivationButKeys()
+void ClipboardTransferTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo_data()
 {
-    // Paradon was started with no other window active, and no other one was active since.
-    m_keys->active = 0;
-    makeTransfer();
-    m_keys->active = ownWindow;
-    m_transfer->noteActiveWindowChanged();
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("Paradon started with no other window active") << "none";
+    QTest::newRow("the earlier window was closed") << "closed";
+    QTest::newRow("its id now names another program's window") << "recycled";
+    QTest::newRow("it is gone without a word") << "gone";
+}
+
+void ClipboardTransferTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo()
+{
+    QFETCH(QString, situation);
+    if (situation == QLatin1String("none")) {
+        m_desktop->active = 0;
+        makeTransfer();
+        m_desktop->active = ownWindow;
+        m_transfer->noteActiveWindowChanged();
+    } else if (situation == QLatin1String("closed")) {
+        m_transfer->noteWindowClosed(earlierWindow);
+    } else if (situation == QLatin1String("recycled")) {
+        m_desktop->recycled << earlierWindow;
+    } else {
+        m_desktop->closed << earlierWindow;
+    }
     m_log.clear();
-    QString atKeys;
-    m_keys->whilePasting = [&] { atKeys = clipboardText(); };
+    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
-    QCOMPARE(m_log, (QStringList{"hide", "wait for modifiers", "paste"}));
-    QCOMPARE(atKeys, QStringLiteral("42"));
-    // With no receiver known, any other program's request counts as the read.
-    answerWithRead(managerWindow);
+    QCOMPARE(m_log, QStringList{});
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(message.count(), 1);
+    QCOMPARE(clipboardText(), QStringLiteral("abc"));
+    QVERIFY(!m_transfer->isBusy());
+}
+
+void ClipboardTransferTest::failedActivationTypesNothing()
+{
+    m_desktop->activationSucceeds = false;
+
+    pressF2(QStringLiteral("42"));
+
+    QVERIFY(!m_log.contains(QStringLiteral("paste")));
+    QCOMPARE(m_log.last(), QStringLiteral("show"));
+    QCOMPARE(clipboardText(), QStringLiteral("abc"));
+    QVERIFY(!m_transfer->isBusy());
+}
+
+void ClipboardTransferTest::clipboardThatCannotBeSavedEndsQuietly()
+{
+    // An owner that lists its formats and never answers.
+    m_desktop->clipboardStalls = true;
+    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+    QSignalSpy ended(m_transfer.get(), &ClipboardTransfer::ended);
+
+    m_transfer->transfer(*m_window, QStringLiteral("42"));
+    QVERIFY(ended.wait(1000));
+
+    QCOMPARE(m_log, QStringList{});
+    QCOMPARE(message.count(), 0);
+    QVERIFY(m_window->isVisible());
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::failedActivationStillTypesTheKeys()
+void ClipboardTransferTest::focusLeavingDuringTheSaveTypesNothing()
 {
-    m_keys->activationSucceeds = false;
-    m_keys->active = 0;
+    m_transfer->transfer(*m_window, QStringLiteral("42"));
+    // The user clicks into another program before the clipboard has been read.
+    m_desktop->active = otherProgram;
+    QTRY_VERIFY(!m_transfer->isBusy());
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
-
-    QCOMPARE(m_log.last(), QStringLiteral("paste"));
-    answerWithRead();
+    QCOMPARE(m_log, QStringList{});
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
 void ClipboardTransferTest::withoutKeystrokesTheNumberStaysAndTheWindowSaysSo()
 {
-    m_keys->available = false;
+    m_desktop->available = false;
     QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("1234567,89"));
+    pressF2(QStringLiteral("1234567,89"));
 
     QCOMPARE(m_log, QStringList{});
     QVERIFY(m_window->isVisible());
@@ -363,10 +445,10 @@ void ClipboardTransferTest::withoutKeystrokesTheNumberStaysAndTheWindowSaysSo()
 
 void ClipboardTransferTest::failedKeystrokesShowTheWindowAgainWithAMessage()
 {
-    m_keys->pasteSucceeds = false;
+    m_desktop->pasteSucceeds = false;
     QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
     QCOMPARE(m_log.last(), QStringLiteral("show"));
     QVERIFY(m_window->isVisible());
@@ -378,11 +460,11 @@ void ClipboardTransferTest::failedKeystrokesShowTheWindowAgainWithAMessage()
 void ClipboardTransferTest::clipboardTakenBeforeTheKeysIsNotPasted()
 {
     // Another program copies something while the user still holds Shift.
-    m_keys->whileWaitingForModifiers = [] {
-        QGuiApplication::clipboard()->setMimeData(textContent(QStringLiteral("other")));
+    m_desktop->whileWaitingForModifiers = [this] {
+        m_desktop->copyElsewhere(QStringLiteral("other"));
     };
 
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
     QVERIFY(!m_log.contains(QStringLiteral("paste")));
     QVERIFY(!m_transfer->isWaitingForReceiver());
@@ -392,10 +474,10 @@ void ClipboardTransferTest::clipboardTakenBeforeTheKeysIsNotPasted()
 void ClipboardTransferTest::newerContentIsNotOverwritten()
 {
     QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
     // The user copies something in another program before the wait is over.
-    QGuiApplication::clipboard()->setMimeData(textContent(QStringLiteral("newer")));
+    m_desktop->copyElsewhere(QStringLiteral("newer"));
     QVERIFY(restored.wait(2000));
 
     QCOMPARE(clipboardText(), QStringLiteral("newer"));
@@ -404,10 +486,10 @@ void ClipboardTransferTest::newerContentIsNotOverwritten()
 
 void ClipboardTransferTest::numberTakenOverByAClipboardManagerIsReplaced()
 {
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
 
     // A manager that keeps every content alive offers the same number as its own.
-    QGuiApplication::clipboard()->setMimeData(textContent(QStringLiteral("42")));
+    m_desktop->copyElsewhere(QStringLiteral("42"));
     answerWithRead();
 
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
@@ -415,9 +497,10 @@ void ClipboardTransferTest::numberTakenOverByAClipboardManagerIsReplaced()
 
 void ClipboardTransferTest::secondTransferWhileWaitingSavesTheUsersContent()
 {
-    m_transfer->transfer(m_window.get(), QStringLiteral("1"));
+    pressF2(QStringLiteral("1"));
     m_window->show(); // from the tray, before the first receiver has read
-    m_transfer->transfer(m_window.get(), QStringLiteral("2"));
+    m_desktop->active = ownWindow;
+    pressF2(QStringLiteral("2"));
     QCOMPARE(clipboardText(), QStringLiteral("2"));
 
     answerWithRead();
@@ -426,18 +509,20 @@ void ClipboardTransferTest::secondTransferWhileWaitingSavesTheUsersContent()
 
 void ClipboardTransferTest::destructionWhileWaitingPutsTheContentBack()
 {
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
+    pressF2(QStringLiteral("42"));
     QCOMPARE(clipboardText(), QStringLiteral("42"));
 
     m_transfer.reset();
 
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
+    // And it is left to the desktop to keep once the program has gone.
+    QCOMPARE(m_log.last(), QStringLiteral("keep after exit"));
 }
 
 void ClipboardTransferTest::destructionAfterANewerCopyLeavesIt()
 {
-    m_transfer->transfer(m_window.get(), QStringLiteral("42"));
-    QGuiApplication::clipboard()->setMimeData(textContent(QStringLiteral("newer")));
+    pressF2(QStringLiteral("42"));
+    m_desktop->copyElsewhere(QStringLiteral("newer"));
 
     m_transfer.reset();
 

@@ -3,6 +3,7 @@
 // is not transferred), and a label shows the transfer's message.
 //   transfer_probe [field text]
 #include "shell/transfer/DesktopValueTransfer.h"
+#include "shell/transfer/QuitOnSignals.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,7 +16,7 @@
 
 namespace {
 
-class ProbeWindow : public QWidget {
+class ProbeWindow : public QWidget, public ValueTransferInterface::Caller {
 public:
     ProbeWindow(ValueTransferInterface& transfer, const QString& text) : m_transfer(transfer)
     {
@@ -28,6 +29,13 @@ public:
         layout->addWidget(m_field);
         layout->addWidget(m_message);
         m_field->installEventFilter(this);
+    }
+
+    void hideForTransfer() override { hide(); }
+    void showAfterTransfer() override
+    {
+        show();
+        activateWindow();
     }
 
     void showMessage(const QString& text)
@@ -45,7 +53,7 @@ protected:
             number.remove(QLatin1Char('.'));
             static const QRegularExpression plainNumber(QStringLiteral("^[0-9]+(,[0-9]+)?$"));
             if (plainNumber.match(number).hasMatch()) {
-                m_transfer.transfer(this, number);
+                m_transfer.transfer(*this, number);
             }
             return true;
         }
@@ -63,6 +71,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QuitOnSignals quitOnSignals;
     DesktopValueTransfer transfer;
     ProbeWindow window(transfer, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     QObject::connect(&transfer, &DesktopValueTransfer::messageForUser, &window,

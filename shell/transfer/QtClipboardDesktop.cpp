@@ -1,0 +1,50 @@
+#include "shell/transfer/QtClipboardDesktop.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+
+QtClipboardDesktop::QtClipboardDesktop(QClipboard* clipboard, QObject* parent)
+    : TransferDesktop(parent),
+      m_clipboard(clipboard != nullptr ? clipboard : QGuiApplication::clipboard())
+{}
+
+void QtClipboardDesktop::readClipboard(std::chrono::milliseconds)
+{
+    ClipboardContent content;
+    if (const QMimeData* data = m_clipboard->mimeData()) {
+        for (const QString& name : data->formats()) {
+            const QByteArray bytes = data->data(name);
+            if (!bytes.isEmpty()) {
+                content.push_back({name.toUtf8(), name.toUtf8(), 8, bytes});
+            }
+        }
+    }
+    // Reported from the event loop, as a desktop that reads on its own time would.
+    QTimer::singleShot(0, this, [this, content] { emit clipboardRead(content, true); });
+}
+
+bool QtClipboardDesktop::offer(const ClipboardContent& content)
+{
+    if (content.empty()) {
+        if (ownsClipboard()) {
+            m_clipboard->clear();
+        }
+        m_offered = nullptr;
+        return true;
+    }
+    auto* data = new QMimeData;
+    for (const ClipboardFormat& format : content) {
+        data->setData(QString::fromUtf8(format.name), format.data);
+    }
+    m_clipboard->setMimeData(data);
+    m_offered = data;
+    return ownsClipboard();
+}
+
+bool QtClipboardDesktop::ownsClipboard() const
+{
+    // Qt hands out the content it was given for as long as no other program took the clipboard.
+    return m_offered != nullptr && m_clipboard->mimeData() == m_offered;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/transfer/TransferDesktop.h"
+
+#include <memory>
+
+// The transfer's desktop on an X11 display. It talks to the X server on a connection of its own,
+// read by the event loop like any other socket, so that a clipboard owner that answers slowly
+// or never holds up neither Qt's events nor the window's answers to the window manager. The
+// clipboard is read and served here byte for byte (every target with its own type), keystrokes
+// go through XTest, and windows are told apart by id, process and WM_CLASS.
+//
+// Its source file holds every X11 header; no Qt header here sees one.
+class X11TransferDesktop : public TransferDesktop {
+    Q_OBJECT
+
+public:
+    // Connects to the display in DISPLAY; inert (no keys, no clipboard) when that fails.
+    explicit X11TransferDesktop(QObject* parent = nullptr);
+    ~X11TransferDesktop() override;
+
+    // Whether the connection to the display stands.
+    bool isConnected() const;
+
+    bool canTypeKeys() override;
+    Window activeWindow() override;
+    bool isOwnWindow(WindowId window) const override;
+    bool sameClient(WindowId first, WindowId second) const override;
+    bool isUserWindow(const Window& window) override;
+    void requestActivation(WindowId window) override;
+    bool modifiersHeld() override;
+    bool sendPaste() override;
+    void endPaste() override;
+    void readClipboard(std::chrono::milliseconds budget) override;
+    bool offer(const ClipboardContent& content) override;
+    bool ownsClipboard() const override;
+    void keepClipboardAfterExit() override;
+
+private:
+    class Connection;
+    std::unique_ptr<Connection> m_x;
+};
