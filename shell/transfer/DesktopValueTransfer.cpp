@@ -3,6 +3,7 @@
 #include "shell/transfer/ClipboardTransfer.h"
 #include "shell/transfer/X11DesktopWatcher.h"
 #include "shell/transfer/X11KeystrokeSender.h"
+#include "shell/transfer/wayland/WaylandSession.h"
 
 #include <QGuiApplication>
 
@@ -21,7 +22,9 @@ QByteArrayList numberTargets()
 std::unique_ptr<KeystrokeSender> x11Keystrokes(const X11DesktopWatcher& watcher)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
+    // Under XWayland, X11 keystrokes reach X11 programs only, and the program the user worked in
+    // is most likely a Wayland one: there F2 leaves the number on the clipboard and says so.
+    if (x11 == nullptr || wayland::isWaylandSession()) {
         return std::make_unique<X11KeystrokeSender>(nullptr, nullptr);
     }
     return std::make_unique<X11KeystrokeSender>(x11->display(), x11->connection(),
