@@ -135,8 +135,8 @@ run_notray() {
 }
 
 # A tray that starts after the program: the icon docks by itself, F2 then hides the window into
-# it, a double click brings the window back; when the tray goes while the window is hidden, the
-# window comes back minimised.
+# it, a double click brings the window back and its menu hides it again; when the tray goes while
+# the window is hidden, the window comes back minimised.
 run_traylater() {
     start_program 2500000
     sleep 0.5
@@ -157,8 +157,12 @@ run_traylater() {
 
     xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
     wait_for 5 is_visible '^Paradon$' || fail "a double click on the icon did not show the window"
-    xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
-    wait_for 5 is_withdrawn || fail "a double click on the icon did not hide the window"
+    # The icon's context menu hides it: its first entry, "Gizle", while the window is shown.
+    xdotool mousemove --window "$icon" 8 8 click 3
+    wait_for 5 is_visible '^Paradon$' || fail "the window went on a right click"
+    sleep 0.3
+    xdotool key Down Return
+    wait_for 5 is_withdrawn || fail "the icon's menu did not hide the window"
 
     set_tray 0
     wait_for 10 state_is Iconic || fail "the window did not come back when the tray went"
