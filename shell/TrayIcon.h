@@ -1,13 +1,28 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+
+class QAction;
 
 // The program's icon in the notification area. A left double click hides the main window when
-// it is shown and shows it in front of the others when it is hidden.
+// it is shown and shows it in front of the others when it is hidden; its context menu does the
+// same and quits.
+//
+// It also keeps the window within reach: where no notification area is there to bring a hidden
+// window back (no XEmbed tray manager, no StatusNotifierItem host, as on a stock GNOME desktop),
+// a window that something hides is minimised instead, so that it stays in the taskbar or dock;
+// and a window that is hidden when the tray goes away comes back minimised.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
+    // How often a hidden window checks that the tray that can bring it back is still there.
+    static constexpr std::chrono::milliseconds kWatchInterval{1000};
+
     TrayIcon(QWidget* window, const QIcon& icon, const QString& tip, QObject* parent = nullptr);
 
     // Adds the icon to the notification area (nothing happens where there is none).
@@ -16,6 +31,12 @@ public:
     void remove();
 
     QSystemTrayIcon& systemTrayIcon() { return m_icon; }
+    QMenu& contextMenu() { return m_menu; }
+
+    // Whether a notification area is there now to show the icon and bring the window back.
+    bool isAvailable() const;
+    // Replaces the question asked of the desktop by isAvailable (tests).
+    void setAvailabilityCheck(std::function<bool()> check);
 
     // Whether an activation of this kind toggles the window. An XEmbed tray reports a left
     // double click as Trigger then DoubleClick; a StatusNotifierItem tray only ever reports
@@ -26,10 +47,23 @@ public:
 
     // Answers an activation of the icon.
     void activate(QSystemTrayIcon::ActivationReason reason);
+    // Hides the window where the tray can bring it back, and minimises it where there is none.
+    void hideWindow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool isStatusNotifierTray() const;
+    void keepWindowReachable();
+    void updateMenu();
 
     QWidget* m_window;
+    std::function<bool()> m_availabilityCheck;
+    // The menu before the icon: the icon refers to it until it goes.
+    QMenu m_menu;
+    QAction* m_showHide = nullptr;
     QSystemTrayIcon m_icon;
+    QTimer m_watch;
+    bool m_closing = false;
 };

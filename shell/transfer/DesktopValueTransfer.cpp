@@ -3,6 +3,7 @@
 #include "shell/transfer/ClipboardTransfer.h"
 #include "shell/transfer/QtClipboardDesktop.h"
 #include "shell/transfer/x11/X11TransferDesktop.h"
+#include "shell/transfer/wayland/WaylandSession.h"
 
 #include <QGuiApplication>
 
@@ -10,7 +11,9 @@ namespace {
 
 std::unique_ptr<TransferDesktop> desktopOfThisSession()
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // Under XWayland, X11 keystrokes reach X11 programs only, and the program the user worked in
+    // is most likely a Wayland one: there F2 leaves the number on the clipboard and says so.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !wayland::isWaylandSession()) {
         auto x11 = std::make_unique<X11TransferDesktop>();
         if (x11->isConnected()) {
             return x11;

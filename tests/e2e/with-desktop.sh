@@ -11,6 +11,9 @@
 # The command sees DISPLAY, HOME, XDG_RUNTIME_DIR and E2E_WORK, a scratch folder removed
 # afterwards. The tray wait is build/tests/e2e/wait_for_selection (another build folder through
 # PARADON_BUILD_DIR, or the program itself through WAIT_FOR_SELECTION).
+# With E2E_TRAY=off icewm runs with its task bar but without a notification area (as stock
+# GNOME has none); the command can turn it on later (TaskBarEnableSystemTray=1 in
+# $HOME/.icewm/preferences, then icesh restart).
 set -euo pipefail
 
 if [ "$#" -eq 0 ]; then
@@ -44,7 +47,8 @@ trap 'exit 130' INT TERM
 # Qt and icewm start a dbus-launch of their own when no bus is set; a bus address where nothing
 # listens keeps them from it (and makes Qt use the XEmbed tray).
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-bus"
-unset WAYLAND_DISPLAY
+# An X desktop of its own, even when the tests run inside a Wayland session.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export HOME="$E2E_WORK/home"
@@ -73,8 +77,10 @@ export DISPLAY=":$display"
 
 # A plain theme and no start-up programs: the tray and the task bar are what the tests need.
 mkdir -p "$HOME/.icewm"
-printf 'ShowTaskBar=1\nTaskBarShowTray=1\nTaskBarShowClock=0\nTaskBarShowAPMStatus=0\nTaskBarShowMailboxStatus=0\nTaskBarShowCPUStatus=0\nTaskBarShowNetStatus=0\nTaskBarShowMEMStatus=0\n' \
-    >"$HOME/.icewm/preferences"
+tray=1
+[ "${E2E_TRAY:-on}" = off ] && tray=0
+printf 'ShowTaskBar=1\nTaskBarShowTray=1\nTaskBarEnableSystemTray=%s\nTaskBarShowClock=0\nTaskBarShowAPMStatus=0\nTaskBarShowMailboxStatus=0\nTaskBarShowCPUStatus=0\nTaskBarShowNetStatus=0\nTaskBarShowMEMStatus=0\n' \
+    "$tray" >"$HOME/.icewm/preferences"
 icewm >"$E2E_WORK/icewm.log" 2>&1 &
 pids+=($!)
 
@@ -82,8 +88,10 @@ pids+=($!)
 # before it docks its icon only later.
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wait_for_selection="${WAIT_FOR_SELECTION:-${PARADON_BUILD_DIR:-$root/build}/tests/e2e/wait_for_selection}"
-if ! "$wait_for_selection" _NET_SYSTEM_TRAY_S0 10000; then
-    echo "with-desktop: icewm's tray did not come up" >&2
+ready=_NET_SYSTEM_TRAY_S0
+[ "$tray" = 0 ] && ready=WM_S0
+if ! "$wait_for_selection" "$ready" 10000; then
+    echo "with-desktop: icewm (or its tray) did not come up" >&2
     cat "$E2E_WORK/icewm.log" >&2
     exit 3
 fi

@@ -1,10 +1,36 @@
 #include "shell/TrayIcon.h"
 
+#include "RecordingDesktopServices.h"
 #include "ShellTestMain.h"
+#include "shell/MemoField.h"
+#include "shell/Uparadon.h"
+#include "shell/ValueTransferInterface.h"
 
+#include <QAction>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
+#include <memory>
+
+namespace {
+
+// A transfer that does what the desktop one does to the window: hides it and types elsewhere.
+class HidingTransfer : public ValueTransferInterface {
+public:
+    void transfer(QWidget* mainWindow, const QString& number) override
+    {
+        numbers.append(number);
+        mainWindow->hide();
+    }
+    QStringList numbers;
+};
+
+QAction* menuAction(TrayIcon& icon, const char* name)
+{
+    return icon.contextMenu().findChild<QAction*>(QString::fromLatin1(name));
+}
+
+} // namespace
 
 class TrayIconTest : public QObject {
     Q_OBJECT
@@ -73,6 +99,115 @@ private slots:
         QVERIFY(!window.isVisible());
         icon.activate(QSystemTrayIcon::DoubleClick);
         QVERIFY(window.isVisible());
+    }
+
+    // Whatever hides the window, it ends up hidden only where a tray can bring it back.
+    void aHiddenWindowStaysWithinReach_data()
+    {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<bool>("byTheRule");
+        QTest::newRow("tray, hidden by the tray rule") << true << true;
+        QTest::newRow("tray, hidden by another part") << true << false;
+        QTest::newRow("no tray, hidden by the tray rule") << false << true;
+        QTest::newRow("no tray, hidden by another part") << false << false;
+    }
+
+    void aHiddenWindowStaysWithinReach()
+    {
+        QFETCH(bool, trayAvailable);
+        QFETCH(bool, byTheRule);
+        QWidget window;
+        TrayIcon icon(&window, QIcon(), QStringLiteral("Paradon"));
+        icon.setAvailabilityCheck([trayAvailable] { return trayAvailable; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (byTheRule) {
+            icon.hideWindow();
+        } else {
+            window.hide();
+        }
+        QTest::qWait(50);
+        QCOMPARE(window.isVisible(), !trayAvailable);
+        QCOMPARE(window.isMinimized(), !trayAvailable);
+    }
+
+    void aHiddenWindowComesBackMinimisedWhenTheTrayGoes()
+    {
+        QWidget window;
+        TrayIcon icon(&window, QIcon(), QStringLiteral("Paradon"));
+        bool trayAvailable = true;
+        icon.setAvailabilityCheck([&trayAvailable] { return trayAvailable; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        icon.activate(QSystemTrayIcon::DoubleClick);
+        QTest::qWait(50);
+        QVERIFY(!window.isVisible());
+        trayAvailable = false;
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 3 * int(TrayIcon::kWatchInterval.count()));
+        QVERIFY(window.isMinimized());
+    }
+
+    void aHideUndoneAtOnceOrAClosedWindowIsLeftAlone()
+    {
+        QWidget window;
+        TrayIcon icon(&window, QIcon(), QStringLiteral("Paradon"));
+        icon.setAvailabilityCheck([] { return false; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A transfer that could not type its keys shows the window again straight away.
+        window.hide();
+        window.show();
+        QTest::qWait(50);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        // Closing hides the window on its way out; it must not come back as a taskbar entry.
+        window.close();
+        QTest::qWait(50);
+        QVERIFY(!window.isVisible());
+    }
+
+    void theContextMenuShowsHidesAndQuits()
+    {
+        QWidget window;
+        TrayIcon icon(&window, QIcon(), QStringLiteral("Paradon"));
+        icon.setAvailabilityCheck([] { return true; });
+        QCOMPARE(icon.systemTrayIcon().contextMenu(), &icon.contextMenu());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAction* showHide = menuAction(icon, "trayShowHide");
+        QAction* quit = menuAction(icon, "trayQuit");
+        QVERIFY(showHide != nullptr && quit != nullptr);
+        QCOMPARE(quit->text(), QStringLiteral("Çıkış"));
+
+        emit icon.contextMenu().aboutToShow();
+        QCOMPARE(showHide->text(), QStringLiteral("Gizle"));
+        showHide->trigger();
+        QVERIFY(!window.isVisible());
+        emit icon.contextMenu().aboutToShow();
+        QCOMPARE(showHide->text(), QStringLiteral("Göster"));
+        showHide->trigger();
+        QVERIFY(window.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        quit->trigger();
+        QVERIFY(!window.isVisible());
+    }
+
+    void f2WithoutATrayMinimisesTheMainWindow()
+    {
+        RecordingDesktopServices services;
+        TForm1 form(services);
+        HidingTransfer transfer;
+        form.setValueTransfer(&transfer);
+        form.trayIcon().setAvailabilityCheck([] { return false; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* eskitl = form.findChild<MemoField*>(QStringLiteral("txteskitl"));
+        QTest::keyClicks(eskitl, QStringLiteral("2500000"));
+        QTest::keyClick(eskitl, Qt::Key_F2);
+        QCOMPARE(transfer.numbers, QStringList{QStringLiteral("2500000")});
+        QTRY_VERIFY(form.isVisible());
+        QVERIFY(form.isMinimized());
     }
 };
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# End-to-end tests of F2 on a running X desktop (see tests/e2e/with-desktop.sh): a real GTK program
+# End-to-end tests of F2 on a running X desktop (see ../e2e/with-desktop.sh): a real GTK program
 # (zenity --entry) is the window the user worked in before, the program under test is started
 # after it, and xdotool presses the keys. Each scenario runs REPEAT times in a row; every run
 # prints the transfer's own timings (its paradon.transfer log lines).
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
-# Scenarios: number, image, empty, shift, manager, tray (the real program only).
+# Scenarios: number, image, empty, shift, manager, tray (the real program only), and the faults:
+# stall, die, closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
+# quit-manager, sigterm-manager.
 set -euo pipefail
 
 kind=$1
@@ -93,10 +95,11 @@ start_receiver() {
 # the active window, as the user switching from the receiver to it.
 start_program() {
     local text=$1
+    local logging="paradon.transfer.debug=true;paradon.transfer.x11.debug=true"
     if [ "$kind" = probe ]; then
-        QT_LOGGING_RULES="paradon.transfer.debug=true" "$program" "$text" >"$work/program.log" 2>&1 &
+        QT_LOGGING_RULES="$logging" "$program" "$text" >"$work/program.log" 2>&1 &
     else
-        QT_LOGGING_RULES="paradon.transfer.debug=true" "$program" >"$work/program.log" 2>&1 &
+        QT_LOGGING_RULES="$logging" "$program" >"$work/program.log" 2>&1 &
     fi
     program_pid=$!
     pids+=("$program_pid")
@@ -141,8 +144,10 @@ run_number() {
     set_clipboard_text abc
     start_receiver
     start_program "1.234.567,89"
+    start_pings 800
     xdotool key F2
     wait_for_restore
+    check_pings
     is_hidden '^Paradon$' || fail "the program's window is still shown"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     expect_received "1234567,89"
@@ -150,13 +155,19 @@ run_number() {
 }
 
 run_image() {
-    convert -size 17x11 gradient:red-blue "$work/before.png"
+    convert -size "${image_size:-17x11}" "${image_source:-gradient:red-blue}" "$work/before.png"
     set_clipboard_file image/png "$work/before.png"
     start_receiver
     start_program "2.500.000"
+    start_pings 800
     xdotool key F2
     wait_for_restore
+    check_pings
     has_target image/png || fail "no image/png on the clipboard"
+    # Only the format that was there, no conversions of it.
+    local offered
+    offered=$(xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -vx -e TARGETS -e TIMESTAMP | sort | tr '\n' ' ')
+    [ "$offered" = "image/png " ] || fail "the clipboard offers '$offered', not image/png alone"
     xclip -selection clipboard -t image/png -o >"$work/after.png"
     cmp -s "$work/before.png" "$work/after.png" || fail "the image on the clipboard changed"
     expect_received "2500000"
@@ -185,8 +196,10 @@ run_shift() {
     start_receiver
     start_program "1.234.567,89"
     # The user lets go of Shift only 300 ms after Shift+F2; Ctrl+V must not become Ctrl+Shift+V.
+    start_pings 800
     xdotool keydown shift key F2 sleep 0.3 keyup shift
     wait_for_restore
+    check_pings
     logged "modifiers released" || fail "the modifiers were not seen released"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     expect_received "1234567,89"
@@ -254,6 +267,16 @@ has_tray_icon() {
     [ -n "$icon" ]
 }
 
+# A double click on the tray icon shows the window again; it becomes the active one.
+show_from_tray() {
+    icon=""
+    wait_for 5 has_tray_icon || fail "no tray icon of the program"
+    xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
+    wait_for 5 is_visible '^Paradon$' || fail "a double click on the tray icon did not show the window"
+    xdotool windowactivate --sync "$window"
+    wait_for 5 active_is "$window" || fail "the shown window did not become active"
+}
+
 run_tray() {
     [ "$kind" = paradon ] || fail "the tray scenario needs the real program"
     start_receiver
@@ -273,15 +296,283 @@ run_tray() {
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     expect_received "1234567,89"
 
-    icon=""
-    wait_for 5 has_tray_icon || fail "no tray icon of the program"
-    xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
-    wait_for 5 is_visible '^Paradon$' || fail "a double click on the tray icon did not show the window"
-    xdotool windowactivate --sync "$window"
-    wait_for 5 active_is "$window" || fail "the shown window did not become active"
+    show_from_tray
     after=$(read_fields)
     [ "$after" = "$before" ] || fail "the fields read '$after' after the transfer, not '$before'"
     stop_program
+}
+
+
+# An image too large for one request: read and served again in INCR chunks, byte for byte.
+run_big-image() {
+    image_size=600x600 image_source=plasma:fractal run_image
+    [ "$(stat -c %s "$work/before.png")" -gt 300000 ] || fail "the image is too small to need INCR"
+}
+
+# The window answers the window manager's pings within 100 ms while the transfer runs: a probe
+# pings it every 10 ms for $1 ms in the background; check_pings waits for its verdict.
+start_pings() {
+    "$PING_PROBE" "$window" "$1" 100 >"$work/ping.out" 2>&1 &
+    ping_pid=$!
+    pids+=("$ping_pid")
+}
+check_pings() {
+    local status=0
+    wait "$ping_pid" || status=$?
+    echo "  window answers: $(cat "$work/ping.out" | tr '\n' ' ')"
+    [ "$status" -eq 0 ] || fail "the window did not answer its pings in time: $(cat "$work/ping.out")"
+}
+# A message box of the program: a second shown window of that name.
+message_shown() { [ "$(search_windows --onlyvisible --name '^Paradon$' | wc -l)" -ge 2 ]; }
+expect_message() {
+    if [ "$kind" = probe ]; then
+        wait_for 5 logged "message:" || fail "no message was shown"
+    else
+        wait_for 5 message_shown || fail "no message box was shown"
+    fi
+}
+
+# A clipboard owner that lists six formats and never answers (stall), or lists two and dies
+# when asked for one (die): F2 ends within the save's budget without typing anything; the
+# window answers throughout and stays shown.
+run_hostile_owner() {
+    "$HOSTILE_CLIPBOARD_OWNER" "$@" >"$work/owner.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the hostile owner did not start"
+    start_receiver
+    start_program "1.234.567,89"
+    start_pings 1500
+    local started=$SECONDS
+    xdotool key F2
+    wait_for 5 logged "could not be saved" || fail "the transfer did not give the save up"
+    [ $((SECONDS - started)) -le 2 ] || fail "the save was given up only after $((SECONDS - started)) s"
+    check_pings
+    is_visible '^Paradon$' || fail "the program's window was hidden"
+    logged "keys sent" && fail "keys were typed"
+    xdotool windowactivate --sync "$receiver"
+    expect_received ""
+    stop_program
+}
+run_stall() { run_hostile_owner stall 6; }
+run_die() {
+    run_hostile_owner die
+    grep -q "owner dies" "$work/owner.out" || fail "the owner was not asked for its content"
+}
+
+# F2 with no window to type into: the window stays shown and says so, answering throughout,
+# nothing is typed and the clipboard keeps the user's abc.
+press_f2_and_expect_nothing_typed() {
+    start_pings 800
+    xdotool key F2
+    expect_message
+    check_pings
+    is_visible '^Paradon$' || fail "the program's window was hidden"
+    logged "keys sent" && fail "keys were typed"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+}
+
+# The window the user worked in before is closed: nothing is typed anywhere, the window stays
+# shown and says so, the clipboard keeps its content.
+run_closed() {
+    set_clipboard_text abc
+    start_receiver
+    start_program "1.234.567,89"
+    kill "$receiver_pid"
+    wait_for 5 exited "$receiver_pid" || fail "the receiver did not close"
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    press_f2_and_expect_nothing_typed
+    stop_program
+}
+
+# The window the user worked in before is closed and another program, started minimised, gets
+# the same window id: that window is neither shown nor typed into.
+run_recycled() {
+    set_clipboard_text abc
+    "$TEST_WINDOW" first >"$work/first.out" 2>&1 &
+    local first_pid=$!
+    pids+=("$first_pid")
+    wait_for 5 grep -q '^[0-9]' "$work/first.out" || fail "the first window did not start"
+    local first
+    first=$(head -1 "$work/first.out")
+    wait_for 5 is_visible '^first$' || fail "the first window was not shown"
+    xdotool windowactivate --sync "$first"
+    wait_for 5 active_is "$first" || fail "the first window did not become active"
+    start_program "1.234.567,89"
+    kill "$first_pid"
+    wait_for 5 exited "$first_pid" || fail "the first window did not close"
+    "$TEST_WINDOW" second --iconic >"$work/second.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q '^[0-9]' "$work/second.out" || fail "the second window did not start"
+    local second
+    second=$(head -1 "$work/second.out")
+    if [ "$second" = "$first" ]; then
+        echo "  the second window has the first one's id $first"
+    else
+        echo "  ids $first and $second: the server did not hand the id on this time"
+    fi
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    press_f2_and_expect_nothing_typed
+    is_visible '^second$' && fail "the minimised window was shown"
+    grep -q '^key' "$work/second.out" && fail "keys reached the other program's window"
+    stop_program
+}
+
+# No other window was active since the program started: nothing is typed (not into the window
+# manager's own windows either), the window stays shown and says so.
+run_no-earlier() {
+    set_clipboard_text abc
+    start_program "1.234.567,89"
+    press_f2_and_expect_nothing_typed
+    stop_program
+}
+
+# Shift held a whole second after Shift+F2: no Ctrl+Shift+V reaches the receiver; the window
+# comes back and the clipboard is put back.
+run_shift-held() {
+    set_clipboard_text abc
+    start_receiver
+    start_program "1.234.567,89"
+    start_pings 2000
+    xdotool keydown shift key F2 sleep 1.5 keyup shift
+    wait_for 5 logged "modifiers still held" || fail "the transfer did not give the wait up"
+    check_pings
+    logged "keys sent" && fail "keys were typed"
+    wait_for 5 is_visible '^Paradon$' || fail "the program's window did not come back"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    xdotool windowactivate --sync "$receiver"
+    expect_received ""
+    stop_program
+}
+
+# A Russian layout alone, with no "v" on any key: Ctrl+V still arrives, on a key lent to "v"
+# for the keystroke and given back afterwards.
+run_layout() {
+    setxkbmap ru
+    xkbcomp -xkb "$DISPLAY" "$work/keymap.before" 2>/dev/null
+    set_clipboard_text abc
+    start_receiver
+    start_program "1.234.567,89"
+    start_pings 1000
+    xdotool key F2
+    wait_for_restore
+    check_pings
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    expect_received "1234567,89"
+    logged 'lent to it' || fail "no key was lent to \"v\""
+    xkbcomp -xkb "$DISPLAY" "$work/keymap.after" 2>/dev/null
+    cmp -s "$work/keymap.before" "$work/keymap.after" || fail "the keyboard mapping was not put back"
+    setxkbmap us
+    stop_program
+}
+
+# CopyQ, with a configuration folder of its own, keeps no trace of the number in its history.
+run_copyq() {
+    export XDG_CONFIG_HOME="$work/copyq-config" XDG_DATA_HOME="$work/copyq-data"
+    copyq >"$work/copyq.log" 2>&1 &
+    local copyq_pid=$!
+    pids+=("$copyq_pid")
+    wait_for 20 copyq_ready || fail "CopyQ did not start"
+    sleep 1
+    set_clipboard_text abc
+    wait_for 5 copyq_has abc || fail "CopyQ did not record the user's copy"
+    start_receiver
+    start_program "1.234.567,89"
+    xdotool key F2
+    wait_for_restore
+    expect_received "1234567,89"
+    # CopyQ looks at a new clipboard again after a while; give it that time.
+    sleep 1
+    copyq_has "1234567,89" && fail "the number is in CopyQ's history"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    copyq exit >/dev/null 2>&1 || true
+    wait_for 10 exited "$copyq_pid" || kill "$copyq_pid" 2>/dev/null || true
+    unset XDG_CONFIG_HOME XDG_DATA_HOME
+    stop_program
+}
+# The server answers before its clipboard monitor has started; copies before that go unseen.
+copyq_ready() { [ "$(copyq monitoring 2>/dev/null)" = true ]; }
+copyq_has() {
+    local n i
+    n=$(copyq count 2>/dev/null || echo 0)
+    for ((i = 0; i < n; i++)); do
+        [ "$(copyq read "$i" 2>/dev/null)" = "$1" ] && return 0
+    done
+    return 1
+}
+
+# After a transfer the clipboard lives in the program; it outlives the program's window
+# closing, served by a process of its own until another program takes the clipboard.
+run_quit() {
+    set_clipboard_text abc
+    start_receiver
+    start_program "1.234.567,89"
+    xdotool key F2
+    wait_for_restore
+    expect_received "1234567,89"
+    # The window closes from the tray's double click and Alt+F4, as a user would.
+    show_from_tray
+    xdotool key alt+F4
+    wait_for 5 exited "$program_pid" || fail "the program did not end"
+    expect_kept abc
+}
+
+# SIGTERM after a transfer: the same as closing the window.
+run_sigterm() {
+    set_clipboard_text abc
+    start_receiver
+    start_program "1.234.567,89"
+    xdotool key F2
+    wait_for_restore
+    kill -TERM "$program_pid"
+    wait_for 5 exited "$program_pid" || fail "the program did not end on SIGTERM"
+    expect_kept abc
+    expect_received "1234567,89"
+}
+
+# SIGTERM while the restore is pending (the receiver has not read yet): the user's content goes
+# back first and is kept after the program has gone.
+run_sigterm-pending() {
+    set_clipboard_text abc
+    # A receiver that never reads the clipboard: the restore waits for its limit.
+    zenity --info --title=Receiver --text=Value >/dev/null 2>&1 &
+    receiver_pid=$!
+    pids+=("$receiver_pid")
+    receiver=$(find_window '^Receiver$')
+    xdotool windowactivate --sync "$receiver"
+    wait_for 5 active_is "$receiver" || fail "the receiver did not become active"
+    start_program "1.234.567,89"
+    xdotool key F2
+    wait_for 5 logged "keys sent" || fail "no keys were typed"
+    logged "restored" && fail "the restore was not pending"
+    kill -TERM "$program_pid"
+    wait_for 5 exited "$program_pid" || fail "the program did not end on SIGTERM"
+    expect_kept abc
+}
+
+# With a clipboard manager running, the program hands the clipboard over to it at exit.
+start_manager() {
+    "$CLIPBOARD_MANAGER_STUB" >"$work/manager.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q "manager ready" "$work/manager.out" || fail "the clipboard manager did not start"
+}
+run_quit-manager() {
+    start_manager
+    run_quit
+    grep -q "manager saved [1-9]" "$work/manager.out" || fail "the manager was not handed the clipboard"
+    logged "handed to the clipboard manager" || fail "the program did not hand the clipboard over"
+}
+run_sigterm-manager() {
+    start_manager
+    run_sigterm
+    grep -q "manager saved [1-9]" "$work/manager.out" || fail "the manager was not handed the clipboard"
+    logged "handed to the clipboard manager" || fail "the program did not hand the clipboard over"
+}
+
+# The clipboard holds $1 after the program has gone, and another program can take it over.
+expect_kept() {
+    clipboard_is "$1" || fail "after the exit the clipboard holds '$(clipboard_text)', not $1"
+    set_clipboard_text newer
+    clipboard_is newer || fail "another program could not take the clipboard over"
 }
 
 for run in $(seq "$repeat"); do
@@ -289,5 +580,9 @@ for run in $(seq "$repeat"); do
     echo "ok $scenario run $run"
     timings
     # Each run leaves nothing behind for the next.
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     pids=()
 done
