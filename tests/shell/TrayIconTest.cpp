@@ -4,7 +4,7 @@
 #include "ShellTestMain.h"
 #include "shell/MemoField.h"
 #include "shell/Uparadon.h"
-#include "shell/ValueTransferInterface.h"
+#include "shell/transfer/ValueTransferInterface.h"
 
 #include <QAction>
 #include <QSystemTrayIcon>
@@ -17,10 +17,10 @@ namespace {
 // A transfer that does what the desktop one does to the window: hides it and types elsewhere.
 class HidingTransfer : public ValueTransferInterface {
 public:
-    void transfer(QWidget* mainWindow, const QString& number) override
+    void transfer(Caller& caller, const QString& number) override
     {
         numbers.append(number);
-        mainWindow->hide();
+        caller.hideForTransfer();
     }
     QStringList numbers;
 };
