@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace appearance {
@@ -73,6 +74,24 @@ QFont fontShowing(const QFont& font, const QString& text)
     QFont shown = font;
     shown.setStyleStrategy(covers(font, text) ? QFont::NoFontMerging : QFont::PreferDefault);
     return shown;
+}
+
+QPalette fixedPalette()
+{
+    const QPalette standard = QApplication::style()->standardPalette();
+    QPalette fixed;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            if (r == QPalette::NoRole) {
+                continue;
+            }
+            // Setting a brush marks it as the window's own, not to be taken from the desktop.
+            fixed.setBrush(g, r, standard.brush(g, r));
+        }
+    }
+    return fixed;
 }
 
 QFont tahomaFont(int pixelSize, bool bold)

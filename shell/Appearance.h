@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPalette>
 #include <optional>
 
 class QApplication;
@@ -26,6 +27,9 @@ QFont formFontWithFallback();
 // The font a text box shows `text` in: its own font, with fallback fonts only when the text
 // holds a character that the font lacks.
 QFont fontShowing(const QFont& font, const QString& text);
+// The style's own light palette with every colour set, so that a window using it ignores the
+// desktop's palette (a dark one included).
+QPalette fixedPalette();
 // Tahoma at a pixel height.
 QFont tahomaFont(int pixelSize, bool bold);
 // Bitmap fonts cannot be thickened: a bold text in such a family without a bold face of its own

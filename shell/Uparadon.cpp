@@ -13,6 +13,7 @@
 #include "shell/MemoField.h"
 #include "shell/NoValueTransfer.h"
 #include "shell/Pictures.h"
+#include "shell/ScreenPlacement.h"
 #include "shell/TextPositions.h"
 #include "shell/ToolkitButton.h"
 #include "shell/TrayIcon.h"
@@ -85,6 +86,7 @@ TForm1::TForm1(DesktopServices& services, QWidget* parent)
     // Client area 297 x 257, not resizable; first shown at its designed place.
     setFixedSize(297, 257);
     move(488, 147);
+    keepOnScreen();
 
     m_timer.setObjectName(QStringLiteral("Timer1"));
     m_timer.setInterval(500);
@@ -149,6 +151,8 @@ void TForm1::createControls()
     bilgi = place(new FormLabel(QString(), this), "bilgi", {150, 77, 144, 13},
                   QStringLiteral("Yeni TL tutarının dökümü"));
     bilgi->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Screen readers read the amount the label shows, not only what the label is.
+    bilgi->setNameFromText(true);
     bilgi->setFont(appearance::tahomaFont(9, true));
     m_binding->setBreakdownLabel(bilgi);
 
@@ -264,6 +268,27 @@ void TForm1::showEvent(QShowEvent* event)
     // tray; they wait until the window has been mapped, painted and handed its first events,
     // which the user is looking at, instead of competing with them.
     QTimer::singleShot(kTrayIconDelay, m_trayIcon, &TrayIcon::show);
+}
+
+void TForm1::keepOnScreen()
+{
+    // At a large scale the designed place can put part of the window off the screen.
+    const QRect frame = screenplacement::expectedFrame(this);
+    const QPoint inside = screenplacement::keptInside(frame, screenplacement::availableArea(this));
+    if (inside != frame.topLeft()) {
+        move(inside);
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The frame is known only once the window manager has framed the window; the first check
+    // could not count it.
+    if (m_shown && !m_framePlaced && frameGeometry() != geometry()) {
+        m_framePlaced = true;
+        keepOnScreen();
+    }
 }
 
 void TForm1::focusChanged(calculator::Field& field)

@@ -67,12 +67,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createControls();
     MemoField* createMemoField(calculator::Field& field, QWidget* container, const QRect& place,
                                const QString& accessibleName);
     void setUpTabOrder();
+    // Moves the window the least that puts all of it inside the screen's available area.
+    void keepOnScreen();
 
     calculator::Calculator m_calc;
     DesktopServices& m_services;
@@ -84,6 +87,7 @@ private:
     CalculatorBinding* m_binding = nullptr;
     TrayIcon* m_trayIcon = nullptr;
     bool m_shown = false;
+    bool m_framePlaced = false;
 
     // The controls, in the order in which they are created.
     LinkPicture* Image2 = nullptr;

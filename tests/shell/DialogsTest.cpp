@@ -105,6 +105,117 @@ private slots:
         QCOMPARE(label("Label4")->cursor().shape(), Qt::PointingHandCursor);
     }
 
+    void theAboutBoxIsCentredOnEveryOpening()
+    {
+        const QRect screen = m_about->screen()->availableGeometry();
+        QList<QPoint> places;
+        for (int time = 0; time < 2; ++time) {
+            whileModal([this, &places] {
+                QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
+                places.append(m_about->frameGeometry().center());
+                m_about->accept();
+            });
+            m_form->Button3Click();
+        }
+        QCOMPARE(places.size(), 2);
+        // The same place the first time (before the box had a frame) as later.
+        QCOMPARE(places.at(0), places.at(1));
+        QVERIFY((places.at(0) - screen.center()).manhattanLength() <= 1);
+    }
+
+    void theAboutBoxDrawsItsPanelsAtTheirSizes()
+    {
+        m_about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
+        auto* panel = m_about->findChild<QWidget*>(QStringLiteral("Panel1"));
+        QCOMPARE(panel->size(), QSize(217, 227));
+        const QImage drawn = panel->grab().toImage();
+        const QPalette colors = panel->palette();
+        // Outer bevel lowered: dark along the top and left edge, light along the bottom and
+        // right edge, on the panel's last pixel column and row.
+        QCOMPARE(drawn.pixelColor(100, 0).rgb(), colors.color(QPalette::Dark).rgb());
+        QCOMPARE(drawn.pixelColor(0, 100).rgb(), colors.color(QPalette::Dark).rgb());
+        QCOMPARE(drawn.pixelColor(100, 226).rgb(), colors.color(QPalette::Light).rgb());
+        QCOMPARE(drawn.pixelColor(216, 100).rgb(), colors.color(QPalette::Light).rgb());
+        // Inner bevel raised, one pixel in.
+        QCOMPARE(drawn.pixelColor(100, 1).rgb(), colors.color(QPalette::Light).rgb());
+        QCOMPARE(drawn.pixelColor(215, 100).rgb(), colors.color(QPalette::Dark).rgb());
+        m_about->hide();
+    }
+
+    void theSupportAddressStaysWholeOnOneLine()
+    {
+        FormLabel* support = label("Label3");
+        const QString address = QStringLiteral("https://www.paradon.example/");
+        QVERIFY(support->text().endsWith(address));
+        const QStringList lines = support->shownText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1), address);
+        const QFontMetrics metrics(support->font());
+        for (const QString& line : lines) {
+            QVERIFY2(metrics.horizontalAdvance(line) <= support->width(), qPrintable(line));
+        }
+        // Two lines fit the label's height.
+        QVERIFY(2 * metrics.lineSpacing() <= support->height());
+    }
+
+    void theAboutBoxKeepsItsColoursOnADarkDesktop()
+    {
+        const QPalette desktop = QApplication::palette();
+        QPalette dark = desktop;
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+            dark.setColor(role, QColor(40, 40, 40));
+        }
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+            dark.setColor(role, QColor(230, 230, 230));
+        }
+        const auto colours = [this] {
+            m_about->show();
+            QList<QColor> seen = {m_about->palette().color(QPalette::Window),
+                                  label("Label5")->palette().color(QPalette::WindowText),
+                                  label("Label4")->palette().color(QPalette::WindowText),
+                                  label("Label2")->palette().color(QPalette::WindowText),
+                                  label("Copyright")->palette().color(QPalette::WindowText)};
+            m_about->hide();
+            return seen;
+        };
+        const QList<QColor> light = colours();
+        QApplication::setPalette(dark);
+        const QList<QColor> onDark = colours();
+        QApplication::setPalette(desktop);
+        QCOMPARE(onDark, light);
+        QCOMPARE(onDark.at(1), QColor(Qt::black));
+        QCOMPARE(onDark.at(2), QColor(Qt::blue));
+        QVERIFY(onDark.at(0).lightness() > 200);
+    }
+
+    void messageBoxButtonsCarryNoIcon()
+    {
+        SystemDesktopServices services;
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QVERIFY(!box->buttons().isEmpty());
+            for (const QAbstractButton* button : box->buttons()) {
+                QVERIFY(button->icon().isNull());
+            }
+            checked = true;
+            box->close();
+        });
+        services.reportError(m_form.get(), QStringLiteral("Paradon"),
+                             QStringLiteral("Floating point division by zero."));
+        QVERIFY(checked);
+        services.showMessage(m_form.get(), QStringLiteral("Paradon"), QStringLiteral("Bilgi"));
+        auto* box = m_form->findChild<QMessageBox*>();
+        QVERIFY(box != nullptr);
+        for (const QAbstractButton* button : box->buttons()) {
+            QVERIFY(button->icon().isNull());
+        }
+        box->close();
+    }
+
     void theLinksOpenTheirAddresses()
     {
         QTest::mouseClick(picture("Image1"), Qt::LeftButton);

@@ -9,10 +9,12 @@
 #include "shell/Hakkinda.h"
 #include "shell/LinkPicture.h"
 #include "shell/MemoField.h"
+#include "shell/ScreenPlacement.h"
 #include "shell/ToolkitButton.h"
 #include "shell/Uparadon.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -295,6 +297,53 @@ private slots:
         QCOMPARE(m_form->Timer1().interval(), 500);
         QVERIFY(
             !m_form->findChild<ToolkitButton*>(QStringLiteral("hesapla"))->normalColor().isValid());
+    }
+
+    void theBreakdownLabelTellsScreenReadersTheAmount()
+    {
+        auto* breakdown = m_form->findChild<QLabel*>(QStringLiteral("bilgi"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(breakdown);
+        QVERIFY(accessible != nullptr);
+        // Empty at start: what the label is for.
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Yeni TL tutarının dökümü"));
+        QCOMPARE(accessible->text(QAccessible::Value), QString());
+
+        auto* eskitl = m_form->findChild<MemoField*>(QStringLiteral("txteskitl"));
+        for (const auto& [typed, amount] :
+             {std::pair{"5000000", "5 YTL,00 YKr"}, std::pair{"1234567", "1 YTL,23 YKr"}}) {
+            eskitl->selectAll();
+            QTest::keyClicks(eskitl, QString::fromLatin1(typed));
+            QTest::keyClick(eskitl, Qt::Key_Return);
+            QCOMPARE(breakdown->text(), QString::fromUtf8(amount));
+            QCOMPARE(accessible->text(QAccessible::Name), QString::fromUtf8(amount));
+            QCOMPARE(accessible->text(QAccessible::Value), QString::fromUtf8(amount));
+            QCOMPARE(accessible->text(QAccessible::Description),
+                     QStringLiteral("Yeni TL tutarının dökümü"));
+        }
+        // Other labels keep their fixed names.
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_form->findChild<QLabel*>("Label9"))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
+    }
+
+    void theWindowStartsInsideTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("expected");
+        // The designed place where it fits; moved the least where it does not.
+        QTest::newRow("fits") << QRect(0, 0, 1280, 800) << QPoint(488, 147);
+        QTest::newRow("scale 2 on 1280 x 800") << QRect(0, 0, 640, 376) << QPoint(343, 119);
+        QTest::newRow("panel on the left") << QRect(600, 0, 680, 800) << QPoint(600, 147);
+        QTest::newRow("smaller than the window") << QRect(0, 0, 200, 100) << QPoint(0, 0);
+    }
+
+    void theWindowStartsInsideTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QPoint, expected);
+        QCOMPARE(screenplacement::keptInside(QRect(488, 147, 297, 257), available), expected);
+        // The real window, with the frame the screen's area must hold too.
+        QVERIFY(m_form->screen()->availableGeometry().contains(m_form->frameGeometry()));
     }
 
     void pictures()
