@@ -102,6 +102,16 @@ QFont tahomaFont(int pixelSize, bool bold)
     return font;
 }
 
+QFont smallTahomaFont(int pixelSize, bool bold)
+{
+    QFont font = tahomaFont(pixelSize, bold);
+    // Grey anti-aliased edges at this size leave no pixel black; whole pixels, as the bitmap
+    // face beside it draws, are what the layout's black text looks like.
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
 std::optional<QFont> overstrikeFont(const QFont& font)
 {
     if (!font.bold()) {

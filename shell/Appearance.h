@@ -32,6 +32,8 @@ QFont fontShowing(const QFont& font, const QString& text);
 QPalette fixedPalette();
 // Tahoma at a pixel height.
 QFont tahomaFont(int pixelSize, bool bold);
+// Tahoma for the small texts of the main window: black whole pixels, no grey edges.
+QFont smallTahomaFont(int pixelSize, bool bold);
 // Bitmap fonts cannot be thickened: a bold text in such a family without a bold face of its own
 // is drawn twice, a pixel apart, in the regular face this returns. Nothing when `font` draws
 // its own bold.

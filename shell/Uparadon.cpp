@@ -153,7 +153,7 @@ void TForm1::createControls()
     bilgi->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Screen readers read the amount the label shows, not only what the label is.
     bilgi->setNameFromText(true);
-    bilgi->setFont(appearance::tahomaFont(9, true));
+    bilgi->setFont(appearance::smallTahomaFont(9, true));
     m_binding->setBreakdownLabel(bilgi);
 
     Label7 =
@@ -162,10 +162,11 @@ void TForm1::createControls()
               QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"));
     Label7->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label7->setWordWrap(true);
-    QFont hintFont = appearance::tahomaFont(9, false);
+    QFont hintFont = appearance::smallTahomaFont(9, false);
     // A fixed text that Tahoma (or its stand-in) covers, drawn without fallback fonts as the
     // form's font is.
-    hintFont.setStyleStrategy(QFont::NoFontMerging);
+    hintFont.setStyleStrategy(
+        QFont::StyleStrategy(hintFont.styleStrategy() | QFont::NoFontMerging));
     Label7->setFont(hintFont);
 
     GroupBox3 = place(line(this), "GroupBox3", {148, 35, 1, 96}, QString());

@@ -326,6 +326,34 @@ private slots:
                  QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
     }
 
+    void theSmallTahomaTextsAreBlackNotGrey()
+    {
+        auto* eskitl = m_form->findChild<MemoField*>(QStringLiteral("txteskitl"));
+        QTest::keyClicks(eskitl, QStringLiteral("1234567"));
+        QTest::keyClick(eskitl, Qt::Key_Return);
+        for (const char* name : {"bilgi", "Label7"}) {
+            auto* label = m_form->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(!label->text().isEmpty());
+            const QImage drawn = label->grab().toImage();
+            const QRgb ground = QColor(213, 255, 213).rgb();
+            int black = 0;
+            int other = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb pixel = drawn.pixel(x, y) | 0xff000000;
+                    if (pixel == 0xff000000) {
+                        ++black;
+                    } else if (pixel != ground) {
+                        ++other;
+                    }
+                }
+            }
+            // Every pixel of the text is black: no grey anti-aliased edges.
+            QVERIFY2(black > 50, name);
+            QCOMPARE(other, 0);
+        }
+    }
+
     void theWindowStartsInsideTheScreen_data()
     {
         QTest::addColumn<QRect>("available");
