@@ -15,7 +15,8 @@ namespace {
 // (Wine loads them itself), so the program registers them for its own use.
 constexpr const char* kFontFiles[] = {
     "/usr/share/wine/fonts/ms_sans_serif.ttf",
-    "/usr/share/wine/fonts/tahoma.ttf",
+    // fonts-wine's Tahoma with its dotted capital I mended (resources/tools/make_fonts.py).
+    ":/paradon/tahoma.ttf",
     "/usr/share/wine/fonts/tahomabd.ttf",
 };
 

@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -326,6 +327,65 @@ private slots:
         QTest::mouseClick(helpButton, Qt::LeftButton);
         QVERIFY(m_help->isVisible());
         QCOMPARE(text->document()->blockCount(), 479);
+    }
+
+    void theHelpTextsDescendersClearTheNextLine()
+    {
+        m_form->Button2Click();
+        QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+        QPlainTextEdit* text = m_help->RichEdit1();
+        QAbstractTextDocumentLayout* layout = text->document()->documentLayout();
+        // "girdikten sonra Klavyeden ..." above "veya Programdan "HESAPLA" ...", one line each.
+        const QTextBlock upper = text->document()->findBlockByNumber(7);
+        const QTextBlock lower = upper.next();
+        QVERIFY(upper.text().contains(QStringLiteral("Klavyeden")));
+        QVERIFY(lower.text().contains(QStringLiteral("HESAPLA")));
+        QCOMPARE(upper.layout()->lineCount(), 1);
+        // A plain text box stacks its blocks without gaps: a one-line block's height is the
+        // pitch.
+        const qreal pitch = layout->blockBoundingRect(upper).height();
+        const QFontMetrics metrics(text->font());
+        const int descender = metrics.tightBoundingRect(QStringLiteral("y")).bottom();
+        const int capital = -metrics.tightBoundingRect(QStringLiteral("H")).top();
+        // At least one clear pixel row between a "y" and the capital below it.
+        QVERIFY2(pitch - capital - descender >= 2,
+                 qPrintable(QStringLiteral("pitch %1, capital %2, descender %3")
+                                .arg(pitch)
+                                .arg(capital)
+                                .arg(descender)));
+        m_help->close();
+    }
+
+    void theHelpTextsDottedCapitalIIsDrawnLikeI()
+    {
+        // "İ" must be the "I" with a dot: same advance, same stem and serifs, no gap after it.
+        const QFont font = m_help->RichEdit1()->font();
+        const QFontMetrics metrics(font);
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("İ")),
+                 metrics.horizontalAdvance(QStringLiteral("I")));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("DİKKAT")),
+                 metrics.horizontalAdvance(QStringLiteral("DIKKAT")));
+        const auto inkColumns = [&font](const QString& text) {
+            QImage image(40, 20, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(5, 16, text);
+            painter.end();
+            // Only the rows below the dot: the letter's body.
+            QList<int> columns;
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 8; y < image.height(); ++y) {
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        columns.append(x);
+                        break;
+                    }
+                }
+            }
+            return columns;
+        };
+        QCOMPARE(inkColumns(QStringLiteral("İK")), inkColumns(QStringLiteral("IK")));
     }
 
 private:
