@@ -128,6 +128,7 @@ void TForm1::createControls()
 
     Image2 = place(new LinkPicture(this), "Image2", {0, 19, 297, 19}, maker);
     Image2->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/banner_gelistirici.jpg"), "jpeg"));
+    Image2->setDrawnAtOwnSize(true);
     connect(Image2, &LinkPicture::clicked, this, &TForm1::Image2Click);
 
     Label1 = place(columnHead(QStringLiteral("ESKİ TL"), this), "Label1", {24, 40, 121, 16},

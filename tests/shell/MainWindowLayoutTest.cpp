@@ -354,6 +354,27 @@ private slots:
         }
     }
 
+    void theLowerBannerIsDrawnAtItsOwnSize()
+    {
+        auto* banner = m_form->findChild<LinkPicture*>(QStringLiteral("Image2"));
+        const QImage picture = banner->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), QSize(297, 19));
+        // Row for row, pixel for pixel, on the control's bottom edge: the lettering is not
+        // stretched by a fraction of its height; the rows above repeat the top row.
+        QCOMPARE(drawn.copy(0, 4, 297, 15), picture);
+        for (int y = 0; y < 4; ++y) {
+            QCOMPARE(drawn.copy(0, y, 297, 1), picture.copy(0, 0, 297, 1));
+        }
+        // The lettering keeps a clear row above the bottom line: the second-last row is the
+        // background gradient alone, as light as the row's first pixel all along.
+        const int clear = picture.height() - 2;
+        for (int x = 0; x < picture.width(); ++x) {
+            QVERIFY2(qAbs(qGray(picture.pixel(x, clear)) - qGray(picture.pixel(0, clear))) <= 6,
+                     qPrintable(QString::number(x)));
+        }
+    }
+
     void theWindowStartsInsideTheScreen_data()
     {
         QTest::addColumn<QRect>("available");
