@@ -4,12 +4,17 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
 namespace appearance {
 
 namespace {
+
+// The advances of the bitmap face's outline stand-in, in percent of Tahoma's own.
+constexpr qreal kStandInSpacing = 98;
 
 // Debian's fonts-wine ships look-alikes of the two Windows fonts outside fontconfig's folders
 // (Wine loads them itself), so the program registers them for its own use.
@@ -61,10 +66,45 @@ QFont formFont()
     return font;
 }
 
+QString formFamily()
+{
+    // The bitmap face has strikes for 100 % only (13, 16 and 20 pixels for its 11-pixel, 12-
+    // and 15-pixel sizes); at any other scale Qt would draw a smaller strike letter-spaced to
+    // the scaled advances. Tahoma, its outline successor, has nearly the same advances at 11
+    // pixels (a line of the window's texts: 662 pixels against 663), so every text keeps
+    // fitting its control.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool unscaled = screen == nullptr || qFuzzyCompare(screen->devicePixelRatio(), 1.0);
+    return QString::fromLatin1(unscaled ? kFormFamily : kTahomaFamily);
+}
+
+int formPixelSize(int pixelSize)
+{
+    // The bitmap face draws every size up to its 8-point one with that strike (11 pixels); the
+    // stand-in draws the size it is asked for, so it is asked for what the bitmap face shows.
+    if (formFamily() != QLatin1String(kFormFamily)) {
+        return qMax(pixelSize, 11);
+    }
+    return pixelSize;
+}
+
+bool isFormStandIn(const QFont& font)
+{
+    return font.family() == QLatin1String(kTahomaFamily) &&
+           font.letterSpacingType() == QFont::PercentageSpacing &&
+           qFuzzyCompare(font.letterSpacing(), kStandInSpacing);
+}
+
 QFont formFontWithFallback()
 {
-    QFont font(QString::fromLatin1(kFormFamily));
+    QFont font(formFamily());
     font.setPixelSize(11);
+    if (font.family() != QLatin1String(kFormFamily)) {
+        // A few of Tahoma's letters run wider ("Virgülden Sonraki Basamak Sayısı" takes
+        // 163 pixels for the bitmap face's 160); advances two percent shorter keep every line
+        // inside.
+        font.setLetterSpacing(QFont::PercentageSpacing, kStandInSpacing);
+    }
     // Set explicitly: an unset strategy would be taken over from the application's font.
     font.setStyleStrategy(QFont::PreferDefault);
     return font;
@@ -122,6 +162,11 @@ std::optional<QFont> overstrikeFont(const QFont& font)
     // would load a second font that is never drawn with.
     QFont regular = font;
     regular.setBold(false);
+    // The bitmap face's outline stand-in at other scales keeps its look and its widths: its
+    // own bold runs wider than a label made for the bitmap face holds.
+    if (isFormStandIn(font)) {
+        return regular;
+    }
     const QFontInfo info(regular);
     if (QFontDatabase::isSmoothlyScalable(info.family(), info.styleName())) {
         return std::nullopt;

@@ -14,6 +14,13 @@ inline constexpr char kFormFamily[] = "MS Sans Serif";
 // The family that stands in for "Tahoma".
 inline constexpr char kTahomaFamily[] = "Tahoma";
 
+// The family the windows' texts are drawn in: MS Sans Serif at 100 %, Tahoma at other scales.
+QString formFamily();
+// The pixel size to ask the windows' font for, for text that the bitmap face draws at
+// `pixelSize`: the same, or for the outline stand-in the size the bitmap face really shows.
+int formPixelSize(int pixelSize);
+// Whether `font` is the windows' font (or one made from it) drawn in the outline stand-in.
+bool isFormStandIn(const QFont& font);
 // Loads the fonts and sets the style; call once, after the application object exists.
 void setUp(QApplication& application);
 

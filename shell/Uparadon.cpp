@@ -44,7 +44,7 @@ FormLabel* columnHead(const QString& text, QWidget* parent)
     colors.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(colors);
     QFont font = appearance::formFont();
-    font.setPixelSize(7);
+    font.setPixelSize(appearance::formPixelSize(7));
     font.setBold(true);
     label->setFont(font);
     return label;
