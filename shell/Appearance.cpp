@@ -4,17 +4,24 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace appearance {
 
 namespace {
 
+// The advances of the bitmap face's outline stand-in, in percent of Tahoma's own.
+constexpr qreal kStandInSpacing = 98;
+
 // Debian's fonts-wine ships look-alikes of the two Windows fonts outside fontconfig's folders
 // (Wine loads them itself), so the program registers them for its own use.
 constexpr const char* kFontFiles[] = {
     "/usr/share/wine/fonts/ms_sans_serif.ttf",
-    "/usr/share/wine/fonts/tahoma.ttf",
+    // fonts-wine's Tahoma with its dotted capital I mended (resources/tools/make_fonts.py).
+    ":/paradon/tahoma.ttf",
     "/usr/share/wine/fonts/tahomabd.ttf",
 };
 
@@ -59,10 +66,45 @@ QFont formFont()
     return font;
 }
 
+QString formFamily()
+{
+    // The bitmap face has strikes for 100 % only (13, 16 and 20 pixels for its 11-pixel, 12-
+    // and 15-pixel sizes); at any other scale Qt would draw a smaller strike letter-spaced to
+    // the scaled advances. Tahoma, its outline successor, has nearly the same advances at 11
+    // pixels (a line of the window's texts: 662 pixels against 663), so every text keeps
+    // fitting its control.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool unscaled = screen == nullptr || qFuzzyCompare(screen->devicePixelRatio(), 1.0);
+    return QString::fromLatin1(unscaled ? kFormFamily : kTahomaFamily);
+}
+
+int formPixelSize(int pixelSize)
+{
+    // The bitmap face draws every size up to its 8-point one with that strike (11 pixels); the
+    // stand-in draws the size it is asked for, so it is asked for what the bitmap face shows.
+    if (formFamily() != QLatin1String(kFormFamily)) {
+        return qMax(pixelSize, 11);
+    }
+    return pixelSize;
+}
+
+bool isFormStandIn(const QFont& font)
+{
+    return font.family() == QLatin1String(kTahomaFamily) &&
+           font.letterSpacingType() == QFont::PercentageSpacing &&
+           qFuzzyCompare(font.letterSpacing(), kStandInSpacing);
+}
+
 QFont formFontWithFallback()
 {
-    QFont font(QString::fromLatin1(kFormFamily));
+    QFont font(formFamily());
     font.setPixelSize(11);
+    if (font.family() != QLatin1String(kFormFamily)) {
+        // A few of Tahoma's letters run wider ("Virgülden Sonraki Basamak Sayısı" takes
+        // 163 pixels for the bitmap face's 160); advances two percent shorter keep every line
+        // inside.
+        font.setLetterSpacing(QFont::PercentageSpacing, kStandInSpacing);
+    }
     // Set explicitly: an unset strategy would be taken over from the application's font.
     font.setStyleStrategy(QFont::PreferDefault);
     return font;
@@ -75,11 +117,39 @@ QFont fontShowing(const QFont& font, const QString& text)
     return shown;
 }
 
+QPalette fixedPalette()
+{
+    const QPalette standard = QApplication::style()->standardPalette();
+    QPalette fixed;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            if (r == QPalette::NoRole) {
+                continue;
+            }
+            // Setting a brush marks it as the window's own, not to be taken from the desktop.
+            fixed.setBrush(g, r, standard.brush(g, r));
+        }
+    }
+    return fixed;
+}
+
 QFont tahomaFont(int pixelSize, bool bold)
 {
     QFont font(QString::fromLatin1(kTahomaFamily));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
+    return font;
+}
+
+QFont smallTahomaFont(int pixelSize, bool bold)
+{
+    QFont font = tahomaFont(pixelSize, bold);
+    // Grey anti-aliased edges at this size leave no pixel black; whole pixels, as the bitmap
+    // face beside it draws, are what the layout's black text looks like.
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
@@ -92,6 +162,11 @@ std::optional<QFont> overstrikeFont(const QFont& font)
     // would load a second font that is never drawn with.
     QFont regular = font;
     regular.setBold(false);
+    // The bitmap face's outline stand-in at other scales keeps its look and its widths: its
+    // own bold runs wider than a label made for the bitmap face holds.
+    if (isFormStandIn(font)) {
+        return regular;
+    }
     const QFontInfo info(regular);
     if (QFontDatabase::isSmoothlyScalable(info.family(), info.styleName())) {
         return std::nullopt;

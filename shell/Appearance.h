@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPalette>
 #include <optional>
 
 class QApplication;
@@ -13,6 +14,13 @@ inline constexpr char kFormFamily[] = "MS Sans Serif";
 // The family that stands in for "Tahoma".
 inline constexpr char kTahomaFamily[] = "Tahoma";
 
+// The family the windows' texts are drawn in: MS Sans Serif at 100 %, Tahoma at other scales.
+QString formFamily();
+// The pixel size to ask the windows' font for, for text that the bitmap face draws at
+// `pixelSize`: the same, or for the outline stand-in the size the bitmap face really shows.
+int formPixelSize(int pixelSize);
+// Whether `font` is the windows' font (or one made from it) drawn in the outline stand-in.
+bool isFormStandIn(const QFont& font);
 // Loads the fonts and sets the style; call once, after the application object exists.
 void setUp(QApplication& application);
 
@@ -26,8 +34,13 @@ QFont formFontWithFallback();
 // The font a text box shows `text` in: its own font, with fallback fonts only when the text
 // holds a character that the font lacks.
 QFont fontShowing(const QFont& font, const QString& text);
+// The style's own light palette with every colour set, so that a window using it ignores the
+// desktop's palette (a dark one included).
+QPalette fixedPalette();
 // Tahoma at a pixel height.
 QFont tahomaFont(int pixelSize, bool bold);
+// Tahoma for the small texts of the main window: black whole pixels, no grey edges.
+QFont smallTahomaFont(int pixelSize, bool bold);
 // Bitmap fonts cannot be thickened: a bold text in such a family without a bold face of its own
 // is drawn twice, a pixel apart, in the regular face this returns. Nothing when `font` draws
 // its own bold.

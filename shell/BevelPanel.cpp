@@ -11,7 +11,9 @@ void BevelPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QColor light = palette().color(QPalette::Light);
     const QColor dark = palette().color(QPalette::Dark);
-    QRect frame = rect().adjusted(0, 0, -1, -1);
+    // QRect's right() and bottom() are the last pixel column and row: the outer bevel runs
+    // along the panel's own edges.
+    QRect frame = rect();
     for (const Bevel bevel : {m_outer, m_inner}) {
         if (bevel == Bevel::None) {
             continue;

@@ -2,17 +2,82 @@
 
 #include "shell/Appearance.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 
+namespace {
+
+// What accessibility tools see of a FormLabel: static text whose value is the label's text,
+// named by its accessible name, or by its text where the text is a result.
+class FormLabelAccessible : public QAccessibleWidget {
+public:
+    explicit FormLabelAccessible(FormLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto* label = static_cast<const FormLabel*>(widget());
+        switch (kind) {
+        case QAccessible::Name:
+            if (label->nameFromText() && !label->text().isEmpty()) {
+                return label->text();
+            }
+            return label->accessibleName();
+        case QAccessible::Description:
+            if (label->nameFromText()) {
+                return label->accessibleName();
+            }
+            return label->accessibleDescription();
+        case QAccessible::Value:
+            return label->text();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+};
+
+QAccessibleInterface* formLabelAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("FormLabel") && object->isWidgetType()) {
+        return new FormLabelAccessible(static_cast<FormLabel*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
 FormLabel::FormLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(formLabelAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
+
+void FormLabel::announceText()
+{
+    // QLabel tells accessibility tools of a new text only when it has no accessible name of its
+    // own, and its setText is not ours to extend; the text a result label paints is the one a
+    // screen reader is told of.
+    if (!m_nameFromText || text() == m_announced) {
+        return;
+    }
+    m_announced = text();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+    }
 }
 
 void FormLabel::paintEvent(QPaintEvent* event)
 {
+    announceText();
     // An empty label (the breakdown at start) draws no text, and asking about its font would
     // load a font that nothing shows yet.
     if (text().isEmpty()) {
@@ -23,20 +88,41 @@ void FormLabel::paintEvent(QPaintEvent* event)
         m_overstrike = appearance::overstrikeFont(font());
         m_overstrikeKnown = true;
     }
-    if (!m_overstrike) {
+    const QString shown = shownText();
+    if (!m_overstrike && shown == text()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    painter.setFont(*m_overstrike);
+    painter.setFont(m_overstrike ? *m_overstrike : font());
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     int flags = static_cast<int>(alignment());
     if (wordWrap()) {
         flags |= Qt::TextWordWrap;
     }
-    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
-    style()->drawItemText(&painter, area.translated(1, 0), flags, palette(), isEnabled(), text(),
-                          foregroundRole());
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), shown, foregroundRole());
+    if (m_overstrike) {
+        style()->drawItemText(&painter, area.translated(1, 0), flags, palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+}
+
+void FormLabel::setLineBreakBefore(const QString& part)
+{
+    m_breakBefore = part;
+    update();
+}
+
+QString FormLabel::shownText() const
+{
+    QString shown = text();
+    const qsizetype at = m_breakBefore.isEmpty() ? -1 : shown.indexOf(m_breakBefore);
+    if (at > 0) {
+        // The space before the part would end the first line; the break takes its place.
+        const qsizetype spaceAt = shown.at(at - 1) == QLatin1Char(' ') ? at - 1 : at;
+        shown.replace(spaceAt, at - spaceAt, QStringLiteral("\n"));
+    }
+    return shown;
 }
 
 void FormLabel::changeEvent(QEvent* event)

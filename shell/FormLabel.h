@@ -10,6 +10,17 @@ class FormLabel : public QLabel {
 public:
     explicit FormLabel(const QString& text, QWidget* parent = nullptr);
 
+    // Whether accessibility tools get the label's text as its name (a label whose text is a
+    // result, not a caption), with its fixed accessible name as the fallback and description.
+    void setNameFromText(bool nameFromText) { m_nameFromText = nameFromText; }
+    bool nameFromText() const { return m_nameFromText; }
+
+    // Starts a new line before `part` of the text when it is drawn, so that word wrap keeps
+    // `part` (an address) whole; the text itself stays as it is.
+    void setLineBreakBefore(const QString& part);
+    // The text as it is drawn.
+    QString shownText() const;
+
 signals:
     void clicked();
 
@@ -19,6 +30,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void announceText();
+
+    bool m_nameFromText = false;
+    QString m_announced;
+    QString m_breakBefore;
     // The regular face a bold bitmap text is drawn twice in; worked out at the first paint.
     bool m_overstrikeKnown = false;
     std::optional<QFont> m_overstrike;

@@ -7,10 +7,9 @@
 #include "shell/LinkPicture.h"
 #include "shell/Links.h"
 #include "shell/Pictures.h"
+#include "shell/ScreenPlacement.h"
 
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -60,6 +59,9 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Program Hakkında"));
     setFont(appearance::formFont());
+    // Fixed colours, as the main window has: the texts' red, blue and black are chosen for a
+    // light face and must not meet a dark desktop palette.
+    setPalette(appearance::fixedPalette());
     setFixedSize(232, 267);
     // The main window's tray toggle or a closed main window never waits for this box.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -92,10 +94,12 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
                                panel1, "Label2", {8, 118, 201, 43}),
                  Qt::red);
     // No account number is printed: the project's page lists the ways to support it.
-    setTextColor(wrappingLabel(QStringLiteral("Destek yolları ve hesap bilgileri: ") +
-                                   QString::fromLatin1(links::kSponsorPage),
-                               panel1, "Label3", {8, 160, 201, 41}),
-                 Qt::red);
+    FormLabel* support = wrappingLabel(QStringLiteral("Destek yolları ve hesap bilgileri: ") +
+                                           QString::fromLatin1(links::kSponsorPage),
+                                       panel1, "Label3", {8, 160, 201, 41});
+    // The address on a line of its own: word wrap would break it after "https://".
+    support->setLineBreakBefore(QString::fromLatin1(links::kSponsorPage));
+    setTextColor(support, Qt::red);
     FormLabel* address =
         label(QString::fromLatin1(links::kMailAddress), panel1, "Label4", {67, 207});
     m_sizedToText.append(address);
@@ -114,6 +118,19 @@ void TAboutBox::Label4Click()
     m_services.openUrl(QUrl(QString::fromLatin1(links::kMail)));
 }
 
+void TAboutBox::setVisible(bool visible)
+{
+    // Centred on the screen every time it opens, its frame included. Placed before it is
+    // shown: the first time, before its native window exists, so that the window manager takes
+    // the place as the frame's as it does for the main window (the box has no frame yet and is
+    // centred with the frame the desktop gives the program's other windows).
+    if (visible && !isVisible()) {
+        move(screenplacement::centred(screenplacement::expectedFrame(this),
+                                      screenplacement::availableArea(this)));
+    }
+    QDialog::setVisible(visible);
+}
+
 void TAboutBox::showEvent(QShowEvent* event)
 {
     // Measuring the texts lays them out, which the program's start need not wait for.
@@ -123,12 +140,6 @@ void TAboutBox::showEvent(QShowEvent* event)
     m_sizedToText.clear();
     if (m_programIcon->pixmap().isNull()) {
         m_programIcon->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/logo.png"), "png"));
-    }
-    // Centred on the screen every time it opens.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
     }
     QDialog::showEvent(event);
 }

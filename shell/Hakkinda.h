@@ -18,6 +18,8 @@ public:
     // Opens the mail link (the address label and the "e-mail:" label beside it).
     void Label4Click();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -3,7 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-// A picture stretched to the control's size, with the hand cursor; a left click emits clicked().
+// A picture stretched to the control's size (or, where it must stay sharp, drawn at its own size
+// at the bottom), with the hand cursor; a left click emits clicked().
 class LinkPicture : public QWidget {
     Q_OBJECT
 public:
@@ -11,6 +12,9 @@ public:
 
     void setPixmap(const QPixmap& pixmap);
     const QPixmap& pixmap() const { return m_pixmap; }
+    // Drawn at its own size on the control's bottom edge instead of stretched; the rows above
+    // it repeat its top row. Small lettering stretched by a fraction of its height blurs.
+    void setDrawnAtOwnSize(bool ownSize);
 
 signals:
     void clicked();
@@ -21,4 +25,5 @@ protected:
 
 private:
     QPixmap m_pixmap;
+    bool m_ownSize = false;
 };

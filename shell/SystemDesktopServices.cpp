@@ -4,7 +4,20 @@
 
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
+
+namespace {
+
+// The desktop style puts a stock icon on dialog buttons; no other button of the program has one.
+void withoutButtonIcons(QMessageBox& box)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        button->setIcon(QIcon());
+    }
+}
+
+} // namespace
 
 void SystemDesktopServices::openUrl(const QUrl& url)
 {
@@ -17,6 +30,7 @@ void SystemDesktopServices::reportError(QWidget* parent, const QString& title,
 {
     QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, parent);
     box.setFont(appearance::formFontWithFallback());
+    withoutButtonIcons(box);
     box.exec();
 }
 
@@ -26,6 +40,7 @@ void SystemDesktopServices::showMessage(QWidget* parent, const QString& title,
     // Not modal: the event that produced the message goes on.
     auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, parent);
     box->setFont(appearance::formFontWithFallback());
+    withoutButtonIcons(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -12,6 +12,7 @@
 #include "shell/Links.h"
 #include "shell/MemoField.h"
 #include "shell/Pictures.h"
+#include "shell/ScreenPlacement.h"
 #include "shell/ToolkitButton.h"
 #include "shell/TrayIcon.h"
 #include "shell/Usorupas.h"
@@ -41,7 +42,7 @@ FormLabel* columnHead(const QString& text, QWidget* parent)
     colors.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(colors);
     QFont font = appearance::formFont();
-    font.setPixelSize(7);
+    font.setPixelSize(appearance::formPixelSize(7));
     font.setBold(true);
     label->setFont(font);
     return label;
@@ -83,6 +84,7 @@ TForm1::TForm1(DesktopServices& services, QWidget* parent)
     // Client area 297 x 257, not resizable; first shown at its designed place.
     setFixedSize(297, 257);
     move(488, 147);
+    keepOnScreen();
 
     m_timer.setObjectName(QStringLiteral("Timer1"));
     m_timer.setInterval(500);
@@ -131,6 +133,7 @@ void TForm1::createControls()
 
     Image2 = place(new LinkPicture(this), "Image2", {0, 19, 297, 19}, maker);
     Image2->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/banner_gelistirici.jpg"), "jpeg"));
+    Image2->setDrawnAtOwnSize(true);
     connect(Image2, &LinkPicture::clicked, this, &TForm1::Image2Click);
 
     Label1 = place(columnHead(QStringLiteral("ESKİ TL"), this), "Label1", {24, 40, 121, 16},
@@ -154,7 +157,9 @@ void TForm1::createControls()
     bilgi = place(new FormLabel(QString(), this), "bilgi", {150, 77, 144, 13},
                   QStringLiteral("Yeni TL tutarının dökümü"));
     bilgi->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    bilgi->setFont(appearance::tahomaFont(9, true));
+    // Screen readers read the amount the label shows, not only what the label is.
+    bilgi->setNameFromText(true);
+    bilgi->setFont(appearance::smallTahomaFont(9, true));
     m_binding->setBreakdownLabel(bilgi);
 
     Label7 =
@@ -163,10 +168,11 @@ void TForm1::createControls()
               QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"));
     Label7->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label7->setWordWrap(true);
-    QFont hintFont = appearance::tahomaFont(9, false);
+    QFont hintFont = appearance::smallTahomaFont(9, false);
     // A fixed text that Tahoma (or its stand-in) covers, drawn without fallback fonts as the
     // form's font is.
-    hintFont.setStyleStrategy(QFont::NoFontMerging);
+    hintFont.setStyleStrategy(
+        QFont::StyleStrategy(hintFont.styleStrategy() | QFont::NoFontMerging));
     Label7->setFont(hintFont);
 
     GroupBox3 = place(line(this), "GroupBox3", {148, 35, 1, 96}, QString());
@@ -268,6 +274,27 @@ void TForm1::showEvent(QShowEvent* event)
     // tray; they wait until the window has been mapped, painted and handed its first events,
     // which the user is looking at, instead of competing with them.
     QTimer::singleShot(kTrayIconDelay, m_trayIcon, &TrayIcon::show);
+}
+
+void TForm1::keepOnScreen()
+{
+    // At a large scale the designed place can put part of the window off the screen.
+    const QRect frame = screenplacement::expectedFrame(this);
+    const QPoint inside = screenplacement::keptInside(frame, screenplacement::availableArea(this));
+    if (inside != frame.topLeft()) {
+        move(inside);
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The frame is known only once the window manager has framed the window; the first check
+    // could not count it.
+    if (m_shown && !m_framePlaced && frameGeometry() != geometry()) {
+        m_framePlaced = true;
+        keepOnScreen();
+    }
 }
 
 void TForm1::showUserMessage(const QString& message)

@@ -59,12 +59,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createControls();
     MemoField* createMemoField(const calculator::Field& field, QWidget* container,
                                const QRect& place, const QString& accessibleName);
     void setUpTabOrder();
+    // Moves the window the least that puts all of it inside the screen's available area.
+    void keepOnScreen();
 
     DesktopServices& m_services;
     // Outlives the controls, which report to it until they are gone.
@@ -74,6 +77,7 @@ private:
     QTimer m_timer;
     TrayIcon* m_trayIcon = nullptr;
     bool m_shown = false;
+    bool m_framePlaced = false;
 
     // The controls, in the order in which they are created.
     LinkPicture* Image2 = nullptr;

@@ -110,9 +110,9 @@ def make_maker_banner():
     img = vertical_gradient((w, h), (252, 252, 252), (226, 226, 226)).convert("L")
     d = ImageDraw.Draw(img)
     d.line([(0, h - 1), (w, h - 1)], fill=185)
-    # The window shows this picture stretched to 19 rows with its top 3 hidden under the
-    # upper banner, so the lettering sits low.
-    d.text((w - 6, 9), MAKER_TEXT, font=font("DejaVuSans.ttf", 10), fill=112, anchor="rm")
+    # The window shows this picture at its size at the bottom of 19 rows whose top 3 lie under
+    # the upper banner; the lettering's descenders ("p", "g") keep a clear row above the line.
+    d.text((w - 6, 7), MAKER_TEXT, font=font("DejaVuSans.ttf", 10), fill=112, anchor="rm")
     return img
 
 

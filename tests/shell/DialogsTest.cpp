@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -103,6 +104,117 @@ private slots:
         QCOMPARE(label("Label3")->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(label("Label4")->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QCOMPARE(label("Label4")->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void theAboutBoxIsCentredOnEveryOpening()
+    {
+        const QRect screen = m_about->screen()->availableGeometry();
+        QList<QPoint> places;
+        for (int time = 0; time < 2; ++time) {
+            whileModal([this, &places] {
+                QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
+                places.append(m_about->frameGeometry().center());
+                m_about->accept();
+            });
+            m_form->Button3Click();
+        }
+        QCOMPARE(places.size(), 2);
+        // The same place the first time (before the box had a frame) as later.
+        QCOMPARE(places.at(0), places.at(1));
+        QVERIFY((places.at(0) - screen.center()).manhattanLength() <= 1);
+    }
+
+    void theAboutBoxDrawsItsPanelsAtTheirSizes()
+    {
+        m_about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_about.get()));
+        auto* panel = m_about->findChild<QWidget*>(QStringLiteral("Panel1"));
+        QCOMPARE(panel->size(), QSize(217, 227));
+        const QImage drawn = panel->grab().toImage();
+        const QPalette colors = panel->palette();
+        // Outer bevel lowered: dark along the top and left edge, light along the bottom and
+        // right edge, on the panel's last pixel column and row.
+        QCOMPARE(drawn.pixelColor(100, 0).rgb(), colors.color(QPalette::Dark).rgb());
+        QCOMPARE(drawn.pixelColor(0, 100).rgb(), colors.color(QPalette::Dark).rgb());
+        QCOMPARE(drawn.pixelColor(100, 226).rgb(), colors.color(QPalette::Light).rgb());
+        QCOMPARE(drawn.pixelColor(216, 100).rgb(), colors.color(QPalette::Light).rgb());
+        // Inner bevel raised, one pixel in.
+        QCOMPARE(drawn.pixelColor(100, 1).rgb(), colors.color(QPalette::Light).rgb());
+        QCOMPARE(drawn.pixelColor(215, 100).rgb(), colors.color(QPalette::Dark).rgb());
+        m_about->hide();
+    }
+
+    void theSupportAddressStaysWholeOnOneLine()
+    {
+        FormLabel* support = label("Label3");
+        const QString address = QStringLiteral("https://www.paradon.example/");
+        QVERIFY(support->text().endsWith(address));
+        const QStringList lines = support->shownText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1), address);
+        const QFontMetrics metrics(support->font());
+        for (const QString& line : lines) {
+            QVERIFY2(metrics.horizontalAdvance(line) <= support->width(), qPrintable(line));
+        }
+        // Two lines fit the label's height.
+        QVERIFY(2 * metrics.lineSpacing() <= support->height());
+    }
+
+    void theAboutBoxKeepsItsColoursOnADarkDesktop()
+    {
+        const QPalette desktop = QApplication::palette();
+        QPalette dark = desktop;
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+            dark.setColor(role, QColor(40, 40, 40));
+        }
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+            dark.setColor(role, QColor(230, 230, 230));
+        }
+        const auto colours = [this] {
+            m_about->show();
+            QList<QColor> seen = {m_about->palette().color(QPalette::Window),
+                                  label("Label5")->palette().color(QPalette::WindowText),
+                                  label("Label4")->palette().color(QPalette::WindowText),
+                                  label("Label2")->palette().color(QPalette::WindowText),
+                                  label("Copyright")->palette().color(QPalette::WindowText)};
+            m_about->hide();
+            return seen;
+        };
+        const QList<QColor> light = colours();
+        QApplication::setPalette(dark);
+        const QList<QColor> onDark = colours();
+        QApplication::setPalette(desktop);
+        QCOMPARE(onDark, light);
+        QCOMPARE(onDark.at(1), QColor(Qt::black));
+        QCOMPARE(onDark.at(2), QColor(Qt::blue));
+        QVERIFY(onDark.at(0).lightness() > 200);
+    }
+
+    void messageBoxButtonsCarryNoIcon()
+    {
+        SystemDesktopServices services;
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            QVERIFY(!box->buttons().isEmpty());
+            for (const QAbstractButton* button : box->buttons()) {
+                QVERIFY(button->icon().isNull());
+            }
+            checked = true;
+            box->close();
+        });
+        services.reportError(m_form.get(), QStringLiteral("Paradon"),
+                             QStringLiteral("Floating point division by zero."));
+        QVERIFY(checked);
+        services.showMessage(m_form.get(), QStringLiteral("Paradon"), QStringLiteral("Bilgi"));
+        auto* box = m_form->findChild<QMessageBox*>();
+        QVERIFY(box != nullptr);
+        for (const QAbstractButton* button : box->buttons()) {
+            QVERIFY(button->icon().isNull());
+        }
+        box->close();
     }
 
     void theLinksOpenTheirAddresses()
@@ -215,6 +327,65 @@ private slots:
         QTest::mouseClick(helpButton, Qt::LeftButton);
         QVERIFY(m_help->isVisible());
         QCOMPARE(text->document()->blockCount(), 479);
+    }
+
+    void theHelpTextsDescendersClearTheNextLine()
+    {
+        m_form->Button2Click();
+        QVERIFY(QTest::qWaitForWindowExposed(m_help.get()));
+        QPlainTextEdit* text = m_help->RichEdit1();
+        QAbstractTextDocumentLayout* layout = text->document()->documentLayout();
+        // "girdikten sonra Klavyeden ..." above "veya Programdan "HESAPLA" ...", one line each.
+        const QTextBlock upper = text->document()->findBlockByNumber(7);
+        const QTextBlock lower = upper.next();
+        QVERIFY(upper.text().contains(QStringLiteral("Klavyeden")));
+        QVERIFY(lower.text().contains(QStringLiteral("HESAPLA")));
+        QCOMPARE(upper.layout()->lineCount(), 1);
+        // A plain text box stacks its blocks without gaps: a one-line block's height is the
+        // pitch.
+        const qreal pitch = layout->blockBoundingRect(upper).height();
+        const QFontMetrics metrics(text->font());
+        const int descender = metrics.tightBoundingRect(QStringLiteral("y")).bottom();
+        const int capital = -metrics.tightBoundingRect(QStringLiteral("H")).top();
+        // At least one clear pixel row between a "y" and the capital below it.
+        QVERIFY2(pitch - capital - descender >= 2,
+                 qPrintable(QStringLiteral("pitch %1, capital %2, descender %3")
+                                .arg(pitch)
+                                .arg(capital)
+                                .arg(descender)));
+        m_help->close();
+    }
+
+    void theHelpTextsDottedCapitalIIsDrawnLikeI()
+    {
+        // "İ" must be the "I" with a dot: same advance, same stem and serifs, no gap after it.
+        const QFont font = m_help->RichEdit1()->font();
+        const QFontMetrics metrics(font);
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("İ")),
+                 metrics.horizontalAdvance(QStringLiteral("I")));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("DİKKAT")),
+                 metrics.horizontalAdvance(QStringLiteral("DIKKAT")));
+        const auto inkColumns = [&font](const QString& text) {
+            QImage image(40, 20, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(5, 16, text);
+            painter.end();
+            // Only the rows below the dot: the letter's body.
+            QList<int> columns;
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 8; y < image.height(); ++y) {
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        columns.append(x);
+                        break;
+                    }
+                }
+            }
+            return columns;
+        };
+        QCOMPARE(inkColumns(QStringLiteral("İK")), inkColumns(QStringLiteral("IK")));
     }
 
 private:

@@ -9,10 +9,12 @@
 #include "shell/Hakkinda.h"
 #include "shell/LinkPicture.h"
 #include "shell/MemoField.h"
+#include "shell/ScreenPlacement.h"
 #include "shell/ToolkitButton.h"
 #include "shell/Uparadon.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -297,6 +299,102 @@ private slots:
         QCOMPARE(m_form->Timer1().interval(), 500);
         QVERIFY(
             !m_form->findChild<ToolkitButton*>(QStringLiteral("hesapla"))->normalColor().isValid());
+    }
+
+    void theBreakdownLabelTellsScreenReadersTheAmount()
+    {
+        auto* breakdown = m_form->findChild<QLabel*>(QStringLiteral("bilgi"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(breakdown);
+        QVERIFY(accessible != nullptr);
+        // Empty at start: what the label is for.
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Yeni TL tutarının dökümü"));
+        QCOMPARE(accessible->text(QAccessible::Value), QString());
+
+        auto* eskitl = m_form->findChild<MemoField*>(QStringLiteral("txteskitl"));
+        for (const auto& [typed, amount] :
+             {std::pair{"5000000", "5 YTL,00 YKr"}, std::pair{"1234567", "1 YTL,23 YKr"}}) {
+            eskitl->selectAll();
+            QTest::keyClicks(eskitl, QString::fromLatin1(typed));
+            QTest::keyClick(eskitl, Qt::Key_Return);
+            QCOMPARE(breakdown->text(), QString::fromUtf8(amount));
+            QCOMPARE(accessible->text(QAccessible::Name), QString::fromUtf8(amount));
+            QCOMPARE(accessible->text(QAccessible::Value), QString::fromUtf8(amount));
+            QCOMPARE(accessible->text(QAccessible::Description),
+                     QStringLiteral("Yeni TL tutarının dökümü"));
+        }
+        // Other labels keep their fixed names.
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_form->findChild<QLabel*>("Label9"))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
+    }
+
+    void theSmallTahomaTextsAreBlackNotGrey()
+    {
+        auto* eskitl = m_form->findChild<MemoField*>(QStringLiteral("txteskitl"));
+        QTest::keyClicks(eskitl, QStringLiteral("1234567"));
+        QTest::keyClick(eskitl, Qt::Key_Return);
+        for (const char* name : {"bilgi", "Label7"}) {
+            auto* label = m_form->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(!label->text().isEmpty());
+            const QImage drawn = label->grab().toImage();
+            const QRgb ground = QColor(213, 255, 213).rgb();
+            int black = 0;
+            int other = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb pixel = drawn.pixel(x, y) | 0xff000000;
+                    if (pixel == 0xff000000) {
+                        ++black;
+                    } else if (pixel != ground) {
+                        ++other;
+                    }
+                }
+            }
+            // Every pixel of the text is black: no grey anti-aliased edges.
+            QVERIFY2(black > 50, name);
+            QCOMPARE(other, 0);
+        }
+    }
+
+    void theLowerBannerIsDrawnAtItsOwnSize()
+    {
+        auto* banner = m_form->findChild<LinkPicture*>(QStringLiteral("Image2"));
+        const QImage picture = banner->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), QSize(297, 19));
+        // Row for row, pixel for pixel, on the control's bottom edge: the lettering is not
+        // stretched by a fraction of its height; the rows above repeat the top row.
+        QCOMPARE(drawn.copy(0, 4, 297, 15), picture);
+        for (int y = 0; y < 4; ++y) {
+            QCOMPARE(drawn.copy(0, y, 297, 1), picture.copy(0, 0, 297, 1));
+        }
+        // The lettering keeps a clear row above the bottom line: the second-last row is the
+        // background gradient alone, as light as the row's first pixel all along.
+        const int clear = picture.height() - 2;
+        for (int x = 0; x < picture.width(); ++x) {
+            QVERIFY2(qAbs(qGray(picture.pixel(x, clear)) - qGray(picture.pixel(0, clear))) <= 6,
+                     qPrintable(QString::number(x)));
+        }
+    }
+
+    void theWindowStartsInsideTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("expected");
+        // The designed place where it fits; moved the least where it does not.
+        QTest::newRow("fits") << QRect(0, 0, 1280, 800) << QPoint(488, 147);
+        QTest::newRow("scale 2 on 1280 x 800") << QRect(0, 0, 640, 376) << QPoint(343, 119);
+        QTest::newRow("panel on the left") << QRect(600, 0, 680, 800) << QPoint(600, 147);
+        QTest::newRow("smaller than the window") << QRect(0, 0, 200, 100) << QPoint(0, 0);
+    }
+
+    void theWindowStartsInsideTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QPoint, expected);
+        QCOMPARE(screenplacement::keptInside(QRect(488, 147, 297, 257), available), expected);
+        // The real window, with the frame the screen's area must hold too.
+        QVERIFY(m_form->screen()->availableGeometry().contains(m_form->frameGeometry()));
     }
 
     void pictures()
