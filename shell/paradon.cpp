@@ -1,14 +1,14 @@
-#include "shell/Appearance.h"
-#include "shell/Hakkinda.h"
-#include "shell/SystemDesktopServices.h"
-#include "shell/Uparadon.h"
-#include "shell/Usorupas.h"
+#include "shell/desktop/SystemDesktopServices.h"
+#include "shell/look/Appearance.h"
 #include "shell/startup/CommandLine.h"
 #include "shell/startup/DisplayCheck.h"
 #include "shell/startup/QtTurkish.h"
 #include "shell/startup/SingleInstance.h"
 #include "shell/transfer/DesktopValueTransfer.h"
 #include "shell/transfer/QuitOnSignals.h"
+#include "shell/windows/Hakkinda.h"
+#include "shell/windows/Uparadon.h"
+#include "shell/windows/Usorupas.h"
 
 #include <QApplication>
 #include <cstdio>

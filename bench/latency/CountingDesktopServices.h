@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DesktopServices.h"
+#include "shell/desktop/DesktopServices.h"
 
 // Opens nothing and shows no box; counts the error reports, which a benchmark run must not have.
 class CountingDesktopServices : public DesktopServices {

@@ -3,8 +3,8 @@
 // widget shown again and the window repainted (the posted update requests are processed inside
 // the timed part). Resetting the field between iterations is not timed.
 #include "CountingDesktopServices.h"
-#include "shell/Appearance.h"
-#include "shell/Uparadon.h"
+#include "shell/look/Appearance.h"
+#include "shell/windows/Uparadon.h"
 
 #include <QApplication>
 #include <QLineEdit>

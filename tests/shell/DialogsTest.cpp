@@ -1,12 +1,12 @@
 // The About box, the help window and the three links.
 #include "RecordingDesktopServices.h"
 #include "ShellTestMain.h"
-#include "shell/FormLabel.h"
-#include "shell/Hakkinda.h"
-#include "shell/LinkPicture.h"
-#include "shell/SystemDesktopServices.h"
-#include "shell/Uparadon.h"
-#include "shell/Usorupas.h"
+#include "shell/desktop/SystemDesktopServices.h"
+#include "shell/widgets/FormLabel.h"
+#include "shell/widgets/LinkPicture.h"
+#include "shell/windows/Hakkinda.h"
+#include "shell/windows/Uparadon.h"
+#include "shell/windows/Usorupas.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>

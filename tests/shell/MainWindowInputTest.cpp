@@ -3,10 +3,10 @@
 // error reports, the reset and the focus moves.
 #include "RecordingDesktopServices.h"
 #include "ShellTestMain.h"
-#include "shell/FormColors.h"
-#include "shell/MemoField.h"
-#include "shell/ToolkitButton.h"
-#include "shell/Uparadon.h"
+#include "shell/look/FormColors.h"
+#include "shell/widgets/MemoField.h"
+#include "shell/widgets/PictureButton.h"
+#include "shell/windows/Uparadon.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -312,7 +312,7 @@ private slots:
     void theCalculateButtonBlinksUntilTheNextConversion()
     {
         MemoField* eskitl = field("txteskitl");
-        ToolkitButton* calculate = button("hesapla");
+        PictureButton* calculate = button("hesapla");
         QTest::keyClicks(eskitl, QStringLiteral("5"));
         QVERIFY(m_form->Timer1().isActive());
         QVERIFY(!calculate->normalColor().isValid());
@@ -423,9 +423,9 @@ private:
     {
         return m_form->findChild<MemoField*>(QString::fromLatin1(name));
     }
-    ToolkitButton* button(const char* name) const
+    PictureButton* button(const char* name) const
     {
-        return m_form->findChild<ToolkitButton*>(QString::fromLatin1(name));
+        return m_form->findChild<PictureButton*>(QString::fromLatin1(name));
     }
     QLabel* label(const char* name) const
     {

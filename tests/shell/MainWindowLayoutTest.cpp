@@ -2,16 +2,16 @@
 // order, the start state and the pictures.
 #include "RecordingDesktopServices.h"
 #include "ShellTestMain.h"
-#include "shell/FlatGroupBox.h"
-#include "shell/FlatLineEdit.h"
-#include "shell/FormButton.h"
-#include "shell/FormColors.h"
-#include "shell/Hakkinda.h"
-#include "shell/LinkPicture.h"
-#include "shell/MemoField.h"
-#include "shell/ScreenPlacement.h"
-#include "shell/ToolkitButton.h"
-#include "shell/Uparadon.h"
+#include "shell/look/FormColors.h"
+#include "shell/widgets/FlatGroupBox.h"
+#include "shell/widgets/FlatLineEdit.h"
+#include "shell/widgets/FormButton.h"
+#include "shell/widgets/LinkPicture.h"
+#include "shell/widgets/MemoField.h"
+#include "shell/widgets/PictureButton.h"
+#include "shell/windows/Hakkinda.h"
+#include "shell/windows/ScreenPlacement.h"
+#include "shell/windows/Uparadon.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(!m_form->Timer1().isActive());
         QCOMPARE(m_form->Timer1().interval(), 500);
         QVERIFY(
-            !m_form->findChild<ToolkitButton*>(QStringLiteral("hesapla"))->normalColor().isValid());
+            !m_form->findChild<PictureButton*>(QStringLiteral("hesapla"))->normalColor().isValid());
     }
 
     void theBreakdownLabelTellsScreenReadersTheAmount()
@@ -410,12 +410,12 @@ private slots:
         QCOMPARE(QImage(QStringLiteral(":/paradon/paradon.png")).size(), QSize(48, 48));
         QCOMPARE(QImage(QStringLiteral(":/paradon/logo.png")).size(), QSize(126, 58));
 
-        auto* calculate = m_form->findChild<ToolkitButton*>(QStringLiteral("hesapla"));
-        auto* reset = m_form->findChild<ToolkitButton*>(QStringLiteral("cxButton1"));
+        auto* calculate = m_form->findChild<PictureButton*>(QStringLiteral("hesapla"));
+        auto* reset = m_form->findChild<PictureButton*>(QStringLiteral("cxButton1"));
         QCOMPARE(calculate->glyph().size(), QSize(18, 14));
         QCOMPARE(reset->glyph().size(), QSize(15, 14));
         // The bottom-left pixel's colour is transparent.
-        for (ToolkitButton* button : {calculate, reset}) {
+        for (PictureButton* button : {calculate, reset}) {
             const QImage glyph = button->glyph().toImage();
             QCOMPARE(glyph.pixelColor(0, glyph.height() - 1).alpha(), 0);
         }

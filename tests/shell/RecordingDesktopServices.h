@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DesktopServices.h"
+#include "shell/desktop/DesktopServices.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,12 +3,12 @@
 // PARADON_SCREENSHOTS for a person to look at.
 #include "RecordingDesktopServices.h"
 #include "ShellTestMain.h"
-#include "shell/Appearance.h"
-#include "shell/FlatGroupBox.h"
-#include "shell/Hakkinda.h"
-#include "shell/ToolkitButton.h"
-#include "shell/Uparadon.h"
-#include "shell/Usorupas.h"
+#include "shell/look/Appearance.h"
+#include "shell/widgets/FlatGroupBox.h"
+#include "shell/widgets/PictureButton.h"
+#include "shell/windows/Hakkinda.h"
+#include "shell/windows/Uparadon.h"
+#include "shell/windows/Usorupas.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -106,7 +106,7 @@ private slots:
             const std::optional<QFont> overstrike = appearance::overstrikeFont(control->font());
             const QFontMetrics metrics(overstrike ? *overstrike : control->font());
             int room = control->width() - (overstrike ? 1 : 0);
-            if (auto* toolkit = qobject_cast<const ToolkitButton*>(control)) {
+            if (auto* toolkit = qobject_cast<const PictureButton*>(control)) {
                 room -= toolkit->glyph().width() + 4;
             } else if (qobject_cast<const QAbstractButton*>(control)) {
                 room -= 4;

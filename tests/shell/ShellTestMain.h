@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Appearance.h"
+#include "shell/look/Appearance.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "shell/TrayIcon.h"
+#include "shell/windows/TrayIcon.h"
 
 #include "RecordingDesktopServices.h"
 #include "ShellTestMain.h"
-#include "shell/MemoField.h"
-#include "shell/Uparadon.h"
 #include "shell/transfer/ValueTransferInterface.h"
+#include "shell/widgets/MemoField.h"
+#include "shell/windows/Uparadon.h"
 
 #include <QAction>
 #include <QSystemTrayIcon>

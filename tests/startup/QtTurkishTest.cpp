@@ -2,10 +2,10 @@
 // and the buttons of the message boxes.
 #include "shell/startup/QtTurkish.h"
 
-#include "shell/Appearance.h"
-#include "shell/MemoField.h"
-#include "shell/SystemDesktopServices.h"
-#include "shell/Uparadon.h"
+#include "shell/desktop/SystemDesktopServices.h"
+#include "shell/look/Appearance.h"
+#include "shell/widgets/MemoField.h"
+#include "shell/windows/Uparadon.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,16 +1,16 @@
-#include "shell/ToolkitButton.h"
+#include "shell/widgets/PictureButton.h"
 
-#include "shell/FormColors.h"
+#include "shell/look/FormColors.h"
 
 #include <QBitmap>
 #include <QPainter>
 #include <QStyle>
 
-ToolkitButton::ToolkitButton(const QString& text, const QPixmap& glyph, QWidget* parent)
+PictureButton::PictureButton(const QString& text, const QPixmap& glyph, QWidget* parent)
     : FormButton(text, parent), m_glyph(glyph)
 {}
 
-void ToolkitButton::setNormalColor(const QColor& color)
+void PictureButton::setNormalColor(const QColor& color)
 {
     if (color == m_normalColor) {
         return;
@@ -19,7 +19,7 @@ void ToolkitButton::setNormalColor(const QColor& color)
     update();
 }
 
-QColor ToolkitButton::faceColor() const
+QColor PictureButton::faceColor() const
 {
     // Hot and pressed faces are the highlight's tints; only the normal face is switched.
     if (isDown()) {
@@ -31,7 +31,7 @@ QColor ToolkitButton::faceColor() const
     return m_normalColor.isValid() ? m_normalColor : formcolors::buttonFace();
 }
 
-QPixmap ToolkitButton::transparentGlyph(const QImage& image)
+QPixmap PictureButton::transparentGlyph(const QImage& image)
 {
     if (image.isNull()) {
         return {};
@@ -42,7 +42,7 @@ QPixmap ToolkitButton::transparentGlyph(const QImage& image)
     return pixmap;
 }
 
-void ToolkitButton::paintEvent(QPaintEvent*)
+void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);

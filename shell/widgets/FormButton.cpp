@@ -1,6 +1,6 @@
-#include "shell/FormButton.h"
+#include "shell/widgets/FormButton.h"
 
-#include "shell/FormColors.h"
+#include "shell/look/FormColors.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/FlatLineEdit.h"
+#include "shell/widgets/FlatLineEdit.h"
 
 #include <QClipboard>
 

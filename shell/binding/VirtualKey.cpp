@@ -1,4 +1,4 @@
-#include "shell/VirtualKey.h"
+#include "shell/binding/VirtualKey.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "shell/ScreenPlacement.h"
+#include "shell/windows/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "shell/MemoField.h"
+#include "shell/widgets/MemoField.h"
 
 MemoField::MemoField(CalculatorBinding& binding, const calculator::Field& field, QWidget* parent)
     : FieldView(binding, field, parent)

@@ -1,7 +1,7 @@
-#include "shell/FlatLineEdit.h"
+#include "shell/widgets/FlatLineEdit.h"
 
-#include "shell/Appearance.h"
-#include "shell/FormColors.h"
+#include "shell/look/Appearance.h"
+#include "shell/look/FormColors.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/FieldView.h"
+#include "shell/widgets/FieldView.h"
 
 // One of the eight amount and rate fields: right-aligned; Enter inserts no line break, it
 // recalculates.

@@ -1,12 +1,12 @@
-#include "shell/CalculatorBinding.h"
+#include "shell/binding/CalculatorBinding.h"
 
-#include "shell/DesktopServices.h"
-#include "shell/FieldView.h"
-#include "shell/FormColors.h"
+#include "shell/binding/Utf16Text.h"
+#include "shell/binding/VirtualKey.h"
+#include "shell/desktop/DesktopServices.h"
+#include "shell/look/FormColors.h"
 #include "shell/transfer/NoValueTransfer.h"
-#include "shell/TextPositions.h"
-#include "shell/ToolkitButton.h"
-#include "shell/VirtualKey.h"
+#include "shell/widgets/FieldView.h"
+#include "shell/widgets/PictureButton.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-using textpositions::toCharacters;
-using textpositions::toQString;
-using textpositions::toUtf8;
+using utf16::toCharacters;
+using utf16::toQString;
+using utf16::toUtf8;
 
 CalculatorBinding::CalculatorBinding(DesktopServices& services, QWidget* window,
                                      const QString& title)
@@ -38,7 +38,7 @@ void CalculatorBinding::setBreakdownLabel(QLabel* label)
     m_breakdown = label;
 }
 
-void CalculatorBinding::setCalculateButton(ToolkitButton* button)
+void CalculatorBinding::setCalculateButton(PictureButton* button)
 {
     m_calculate = button;
 }
@@ -113,7 +113,7 @@ void CalculatorBinding::pasted(FieldView& view, const QString& clipboardText)
     if (m_detached) {
         return;
     }
-    m_calculator.paste(fieldOf(view), toUtf8(textpositions::toFieldLineBreaks(clipboardText)));
+    m_calculator.paste(fieldOf(view), toUtf8(utf16::toFieldLineBreaks(clipboardText)));
 }
 
 void CalculatorBinding::edited(FieldView& view, const QString& text)

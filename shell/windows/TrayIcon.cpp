@@ -1,4 +1,4 @@
-#include "shell/TrayIcon.h"
+#include "shell/windows/TrayIcon.h"
 
 #include <QAction>
 #include <QEvent>

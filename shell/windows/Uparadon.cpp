@@ -1,21 +1,21 @@
-#include "shell/Uparadon.h"
+#include "shell/windows/Uparadon.h"
 
-#include "shell/Appearance.h"
-#include "shell/CalculatorBinding.h"
-#include "shell/DesktopServices.h"
-#include "shell/FieldView.h"
-#include "shell/FlatGroupBox.h"
-#include "shell/FormColors.h"
-#include "shell/FormLabel.h"
-#include "shell/Hakkinda.h"
-#include "shell/LinkPicture.h"
-#include "shell/Links.h"
-#include "shell/MemoField.h"
-#include "shell/Pictures.h"
-#include "shell/ScreenPlacement.h"
-#include "shell/ToolkitButton.h"
-#include "shell/TrayIcon.h"
-#include "shell/Usorupas.h"
+#include "shell/binding/CalculatorBinding.h"
+#include "shell/desktop/DesktopServices.h"
+#include "shell/desktop/Links.h"
+#include "shell/look/Appearance.h"
+#include "shell/look/FormColors.h"
+#include "shell/look/Pictures.h"
+#include "shell/widgets/FieldView.h"
+#include "shell/widgets/FlatGroupBox.h"
+#include "shell/widgets/FormLabel.h"
+#include "shell/widgets/LinkPicture.h"
+#include "shell/widgets/MemoField.h"
+#include "shell/widgets/PictureButton.h"
+#include "shell/windows/Hakkinda.h"
+#include "shell/windows/ScreenPlacement.h"
+#include "shell/windows/TrayIcon.h"
+#include "shell/windows/Usorupas.h"
 
 #include <QUrl>
 
@@ -217,15 +217,15 @@ void TForm1::createControls()
               {271, 194, 17, 21}, QStringLiteral("Virgülden sonraki basamak sayısı"));
     m_binding->addFieldView(txtbasamaksayisi);
 
-    hesapla = place(new ToolkitButton(QStringLiteral("H&ESAPLA"),
-                                      ToolkitButton::transparentGlyph(pictures::read(
+    hesapla = place(new PictureButton(QStringLiteral("H&ESAPLA"),
+                                      PictureButton::transparentGlyph(pictures::read(
                                           QStringLiteral(":/paradon/hesapla.bmp"), "bmp")),
                                       this),
                     "hesapla", {163, 92, 118, 19}, QStringLiteral("Hesapla"));
     connect(hesapla, &QPushButton::clicked, this, &TForm1::hesaplaClick);
     m_binding->setCalculateButton(hesapla);
-    cxButton1 = place(new ToolkitButton(QStringLiteral("SI&FIRLA"),
-                                        ToolkitButton::transparentGlyph(pictures::read(
+    cxButton1 = place(new PictureButton(QStringLiteral("SI&FIRLA"),
+                                        PictureButton::transparentGlyph(pictures::read(
                                             QStringLiteral(":/paradon/sifirla.bmp"), "bmp")),
                                         this),
                       "cxButton1", {163, 113, 118, 19}, QStringLiteral("Sıfırla"));

@@ -17,7 +17,7 @@ class LinkPicture;
 class MemoField;
 class TAboutBox;
 class TForm2;
-class ToolkitButton;
+class PictureButton;
 class TrayIcon;
 class ValueTransferInterface;
 
@@ -108,6 +108,6 @@ private:
     MemoField* txtyenitl = nullptr;
     FlatGroupBox* GroupBox4 = nullptr;
     FieldView* txtbasamaksayisi = nullptr;
-    ToolkitButton* hesapla = nullptr;
-    ToolkitButton* cxButton1 = nullptr;
+    PictureButton* hesapla = nullptr;
+    PictureButton* cxButton1 = nullptr;
 };

@@ -1,6 +1,6 @@
-#include "shell/SystemDesktopServices.h"
+#include "shell/desktop/SystemDesktopServices.h"
 
-#include "shell/Appearance.h"
+#include "shell/look/Appearance.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "shell/TextPositions.h"
+#include "shell/binding/Utf16Text.h"
 
-namespace textpositions {
+namespace utf16 {
 
 std::size_t toCharacters(const QString& text, int position)
 {
@@ -43,4 +43,4 @@ QString toFieldLineBreaks(const QString& text)
     return result;
 }
 
-} // namespace textpositions
+} // namespace utf16

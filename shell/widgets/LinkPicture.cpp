@@ -1,4 +1,4 @@
-#include "shell/LinkPicture.h"
+#include "shell/widgets/LinkPicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>

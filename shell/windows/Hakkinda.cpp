@@ -1,13 +1,13 @@
-#include "shell/Hakkinda.h"
+#include "shell/windows/Hakkinda.h"
 
-#include "shell/Appearance.h"
-#include "shell/BevelPanel.h"
-#include "shell/DesktopServices.h"
-#include "shell/FormLabel.h"
-#include "shell/LinkPicture.h"
-#include "shell/Links.h"
-#include "shell/Pictures.h"
-#include "shell/ScreenPlacement.h"
+#include "shell/desktop/DesktopServices.h"
+#include "shell/desktop/Links.h"
+#include "shell/look/Appearance.h"
+#include "shell/look/Pictures.h"
+#include "shell/widgets/BevelPanel.h"
+#include "shell/widgets/FormLabel.h"
+#include "shell/widgets/LinkPicture.h"
+#include "shell/windows/ScreenPlacement.h"
 
 #include <QPushButton>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DesktopServices.h"
+#include "shell/desktop/DesktopServices.h"
 
 // The real desktop: QDesktopServices for addresses, a modal message box for errors.
 class SystemDesktopServices : public DesktopServices {

@@ -1,4 +1,4 @@
-#include "shell/Appearance.h"
+#include "shell/look/Appearance.h"
 
 #include <QApplication>
 #include <QFontDatabase>

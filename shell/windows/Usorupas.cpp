@@ -1,6 +1,6 @@
-#include "shell/Usorupas.h"
+#include "shell/windows/Usorupas.h"
 
-#include "shell/Appearance.h"
+#include "shell/look/Appearance.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
-#include "shell/FlatGroupBox.h"
+#include "shell/widgets/FlatGroupBox.h"
 
-#include "shell/FormColors.h"
+#include "shell/look/FormColors.h"
 
 #include <QPainter>
 

@@ -6,7 +6,7 @@
 
 // The calculator counts positions in characters (code points) of UTF-8 texts; Qt's text boxes
 // count UTF-16 units. These convert between the two.
-namespace textpositions {
+namespace utf16 {
 
 // The number of code points before UTF-16 position `position` of `text`.
 std::size_t toCharacters(const QString& text, int position);
@@ -20,4 +20,4 @@ std::string toUtf8(const QString& text);
 // field stores it.
 QString toFieldLineBreaks(const QString& text);
 
-} // namespace textpositions
+} // namespace utf16

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "shell/FormButton.h"
+#include "shell/widgets/FormButton.h"
 
 #include <QPixmap>
 
 // The calculate and reset buttons: painted flat by the program itself with a picture to the
 // left of the caption, and a normal-state face colour that can be switched (the reminder).
-class ToolkitButton : public FormButton {
+class PictureButton : public FormButton {
     Q_OBJECT
 public:
-    ToolkitButton(const QString& text, const QPixmap& glyph, QWidget* parent = nullptr);
+    PictureButton(const QString& text, const QPixmap& glyph, QWidget* parent = nullptr);
 
     // The face in the normal state; an invalid colour gives the button's own look.
     void setNormalColor(const QColor& color);

@@ -17,7 +17,7 @@ class QKeyEvent;
 class QLabel;
 class QTimer;
 class QWidget;
-class ToolkitButton;
+class PictureButton;
 
 // The one tie between the calculator and the main window's widgets. It owns the calculator and
 // is its desktop: the field views, the buttons and the timer report what the user did, it hands
@@ -36,7 +36,7 @@ public:
 
     void addFieldView(FieldView* view);
     void setBreakdownLabel(QLabel* label);
-    void setCalculateButton(ToolkitButton* button);
+    void setCalculateButton(PictureButton* button);
     // A button whose focus means that no field has it.
     void addButton(QAbstractButton* button);
     // The reminder timer, switched on and off as the calculator's reminder is.
@@ -84,7 +84,7 @@ private:
     std::vector<FieldView*> m_views;
     std::vector<QAbstractButton*> m_buttons;
     QLabel* m_breakdown = nullptr;
-    ToolkitButton* m_calculate = nullptr;
+    PictureButton* m_calculate = nullptr;
     QTimer* m_timer = nullptr;
     std::size_t m_timerStartsShown = 0;
     bool m_showing = false;

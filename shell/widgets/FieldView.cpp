@@ -1,8 +1,8 @@
-#include "shell/FieldView.h"
+#include "shell/widgets/FieldView.h"
 
 #include "calculator/Field.h"
-#include "shell/CalculatorBinding.h"
-#include "shell/TextPositions.h"
+#include "shell/binding/CalculatorBinding.h"
+#include "shell/binding/Utf16Text.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -40,13 +40,13 @@ int FieldView::anchorPosition() const
 
 void FieldView::showField()
 {
-    const QString wanted = textpositions::toQString(m_field.textRef());
+    const QString wanted = utf16::toQString(m_field.textRef());
     m_showing = true;
     if (text() != wanted) {
         setText(wanted);
     }
-    const int caret = textpositions::toUtf16(wanted, m_field.caretPosition());
-    const int anchor = textpositions::toUtf16(wanted, m_field.anchorPosition());
+    const int caret = utf16::toUtf16(wanted, m_field.caretPosition());
+    const int anchor = utf16::toUtf16(wanted, m_field.anchorPosition());
     if (cursorPosition() != caret || anchorPosition() != anchor) {
         if (anchor == caret) {
             setCursorPosition(caret);
@@ -104,7 +104,7 @@ void FieldView::focusInEvent(QFocusEvent* event)
     if (m_field.isMemo() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                              reason == Qt::ShortcutFocusReason)) {
         deselect();
-        setCursorPosition(textpositions::toUtf16(text(), m_field.caretPosition()));
+        setCursorPosition(utf16::toUtf16(text(), m_field.caretPosition()));
     }
     m_showing = false;
     reportSelection();

@@ -1,6 +1,6 @@
-#include "shell/FormLabel.h"
+#include "shell/widgets/FormLabel.h"
 
-#include "shell/Appearance.h"
+#include "shell/look/Appearance.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

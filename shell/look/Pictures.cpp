@@ -1,4 +1,4 @@
-#include "shell/Pictures.h"
+#include "shell/look/Pictures.h"
 
 #include <QImageReader>
 
