@@ -61,7 +61,8 @@ export QT_QPA_PLATFORM=xcb
 # reading and writing never blocks the open.
 mkfifo "$E2E_WORK/displayfd"
 exec {displayfd}<>"$E2E_WORK/displayfd"
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 \
+# E2E_SCREEN sets another screen size (WIDTHxHEIGHTxDEPTH).
+Xvfb -displayfd "$displayfd" -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp -dpi 96 \
     >"$E2E_WORK/xvfb.log" 2>&1 &
 pids+=($!)
 # One read with a timeout: a read that times out part-way would lose what it had read.
