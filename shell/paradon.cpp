@@ -4,6 +4,7 @@
 #include "shell/startup/DisplayCheck.h"
 #include "shell/startup/QtTurkish.h"
 #include "shell/startup/SingleInstance.h"
+#include "shell/startup/Utf8CharacterType.h"
 #include "shell/transfer/DesktopValueTransfer.h"
 #include "shell/transfer/QuitOnSignals.h"
 #include "shell/windows/Hakkinda.h"
@@ -53,6 +54,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    // Before the first window: its title goes to Xlib in the C library's encoding.
+    startup::makeCharacterTypeUtf8();
     QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QString::fromLatin1(TForm1::kTitle));
     QApplication::setDesktopFileName(QStringLiteral("paradon"));

@@ -84,6 +84,9 @@ shown || fail "the window went away again"
 
 # Closing the main window ends the program with exit code 0, also while the help window is
 # open.
+# xdotool matches a name through Xlib's WM_NAME, which takes the title in the program's C
+# library encoding: in a C-locale session this is also what shows that "AÇIKLAMALAR" got there
+# right.
 xdotool windowactivate --sync "$window"
 xdotool key --clearmodifiers alt+s
 timeout 10 xdotool search --sync --onlyvisible --name '^AÇIKLAMALAR$' >/dev/null ||
