@@ -1,3 +1,4 @@
+#include "shell/accessibility/AtSpiPropertiesGuard.h"
 #include "shell/desktop/SystemDesktopServices.h"
 #include "shell/look/Appearance.h"
 #include "shell/startup/CommandLine.h"
@@ -78,6 +79,8 @@ int main(int argc, char* argv[])
 
     startup::installQtTurkish(application);
     appearance::setUp(application);
+    // Before the windows exist, so that it watches for the accessibility bridge from the start.
+    AtSpiPropertiesGuard::install();
 
     SystemDesktopServices services;
     // Created in this order and destroyed in the reverse one: help window, About box, main

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# A screen reader's walk over the program: with the main window, the help window and the About
+# box open, every object reachable from the application's root over AT-SPI has its properties
+# read (GetAll on each of its interfaces, Name and ChildCount one by one), the whole walk a few
+# times over; the program must still be running at the end. A GetAll that Qt's bridge misreads
+# ended the program with a segmentation fault.
+set -euo pipefail
+: "${PARADON:?path of the paradon binary}"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$E2E_WORK/paradon.log" ] && cat "$E2E_WORK/paradon.log" >&2
+    exit 1
+}
+
+launcher=""
+for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$candidate" ] && launcher=$candidate && break
+done
+[ -n "$launcher" ] || fail "at-spi-bus-launcher is missing (scripts/install-deps --tests installs it)"
+
+pids=()
+cleanup() {
+    local status=$?
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    exit "$status"
+}
+trap cleanup EXIT
+
+# A session bus of our own, and on it the launcher of the accessibility bus.
+{
+    read -r address
+    read -r bus_pid
+} < <(dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1)
+pids+=("$bus_pid")
+export DBUS_SESSION_BUS_ADDRESS="$address"
+"$launcher" --launch-immediately >"$E2E_WORK/launcher.log" 2>&1 &
+pids+=($!)
+
+a11y=""
+for _ in $(seq 100); do
+    a11y=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+        --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p") || true
+    [ -n "$a11y" ] && break
+    sleep 0.1
+done
+[ -n "$a11y" ] || fail "the accessibility bus did not come up"
+
+unset NO_AT_BRIDGE
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$PARADON" >"$E2E_WORK/paradon.log" 2>&1 &
+paradon=$!
+pids+=("$paradon")
+
+alive() {
+    kill -0 "$paradon" 2>/dev/null
+}
+
+window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -n 1) ||
+    fail "no window titled Paradon appeared"
+
+a11ycall() {
+    gdbus call --address "$a11y" --timeout 5 "$@"
+}
+
+# The program's unique name on the accessibility bus: the connection with its process id.
+name=""
+for _ in $(seq 100); do
+    for candidate in $(a11ycall --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
+        pid=$(a11ycall --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$candidate" 2>/dev/null |
+            sed -n 's/^(uint32 \([0-9]*\),)$/\1/p') || true
+        [ "$pid" = "$paradon" ] && name=$candidate && break
+    done
+    [ -n "$name" ] && break
+    sleep 0.1
+done
+[ -n "$name" ] || fail "paradon did not connect to the accessibility bus"
+
+# The help window (Alt+S) and the About box (Alt+H) open next to the main window.
+xdotool windowactivate --sync "$window"
+xdotool key --clearmodifiers alt+s
+timeout 10 xdotool search --sync --onlyvisible --name '^AÇIKLAMALAR$' >/dev/null ||
+    fail "Alt+S showed no help window"
+xdotool windowactivate --sync "$window"
+xdotool key --clearmodifiers alt+h
+windows=$(xdotool search --onlyvisible --class '^paradon$' | wc -l)
+
+# One walk: every object from the root down, through GetChildren.
+walk() {
+    local queue=(/org/a11y/atspi/accessible/root) seen=" " path interface objects=0
+    while [ "${#queue[@]}" -gt 0 ]; do
+        path=${queue[0]}
+        queue=("${queue[@]:1}")
+        case "$seen" in *" $path "*) continue ;; esac
+        seen+="$path "
+        objects=$((objects + 1))
+        for interface in $(a11ycall --dest "$name" --object-path "$path" \
+            --method org.a11y.atspi.Accessible.GetInterfaces 2>/dev/null |
+            grep -o "'org\.a11y\.atspi\.[A-Za-z]*'" | tr -d "'"); do
+            a11ycall --dest "$name" --object-path "$path" \
+                --method org.freedesktop.DBus.Properties.GetAll "$interface" >/dev/null 2>&1 || true
+        done
+        a11ycall --dest "$name" --object-path "$path" \
+            --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name \
+            >/dev/null 2>&1 || true
+        a11ycall --dest "$name" --object-path "$path" \
+            --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible ChildCount \
+            >/dev/null 2>&1 || true
+        alive || fail "paradon ended while its properties at $path were read"
+        for child in $(a11ycall --dest "$name" --object-path "$path" \
+            --method org.a11y.atspi.Accessible.GetChildren 2>/dev/null |
+            grep -o "'/org/a11y/atspi/accessible/[^']*'" | tr -d "'"); do
+            [ "$child" = /org/a11y/atspi/accessible/null ] || queue+=("$child")
+        done
+    done
+    echo "$objects"
+}
+
+for round in 1 2 3; do
+    objects=$(walk) || exit 1
+    echo "walk $round: $objects objects"
+    # The root, three windows and their widgets.
+    [ "$objects" -ge 10 ] || fail "walk $round reached only $objects objects"
+done
+alive || fail "paradon is no longer running"
+echo "PASS: $objects accessible objects in $windows windows read three times over"
