@@ -1048,7 +1048,7 @@ void X11TransferDesktop::keepClipboardAfterExit()
     // The freedesktop clipboard manager convention: ask the manager to convert SAVE_TARGETS; it
     // reads every target from this process and answers once it holds them. Until then this
     // process serves its requests here, the event loop having ended.
-    // (freedesktop.org "Clipboard Manager Specification")
+    // (the freedesktop.org clipboard-manager convention: CLIPBOARD_MANAGER and SAVE_TARGETS)
     xcb_convert_selection(c, m_x->window, m_x->atoms.clipboardManager, m_x->atoms.saveTargets,
                           XCB_NONE, m_x->now());
     xcb_flush(c);
