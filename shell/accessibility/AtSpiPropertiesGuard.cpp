@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QXmlStreamReader>
+#include <memory>
 
 namespace {
 
@@ -16,6 +20,17 @@ const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Proper
 // a loaded machine.
 constexpr int kMaxAttempts = 50;
 constexpr std::chrono::milliseconds kRetryInterval{100};
+// A Get that the program sends itself is answered within milliseconds; the limit only keeps a
+// GetAll from waiting on a bridge that has gone, well inside a caller's usual 25 seconds.
+constexpr int kGetTimeoutMs = 5000;
+
+// One GetAll's Gets in flight, and the answer they add up to.
+struct PendingGetAll {
+    QDBusMessage request;
+    QDBusConnection connection;
+    QVariantMap values;
+    qsizetype pending = 0;
+};
 
 } // namespace
 
@@ -27,8 +42,7 @@ void AtSpiPropertiesGuard::install()
     new AtSpiPropertiesGuard();
 }
 
-AtSpiPropertiesGuard::AtSpiPropertiesGuard()
-    : QDBusVirtualObject(QCoreApplication::instance())
+AtSpiPropertiesGuard::AtSpiPropertiesGuard() : QDBusVirtualObject(QCoreApplication::instance())
 {
     m_retry.setInterval(kRetryInterval);
     connect(&m_retry, &QTimer::timeout, this, &AtSpiPropertiesGuard::tryToWrap);
@@ -103,16 +117,84 @@ bool AtSpiPropertiesGuard::tooFewArgumentsForQt(const QDBusMessage& message)
     return message.arguments().size() < needed;
 }
 
+std::optional<QStringList> AtSpiPropertiesGuard::propertiesIn(const QString& introspection,
+                                                              const QString& interface)
+{
+    // Qt's bridge introspects an object as its interface elements alone, without the <node>
+    // that QtDBus wraps them in on the bus; one root element makes either a document.
+    QXmlStreamReader xml(QStringLiteral("<paradon>") + introspection +
+                         QStringLiteral("</paradon>"));
+    std::optional<QStringList> found;
+    bool inside = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("interface")) {
+            inside = xml.attributes().value(QLatin1String("name")) == interface;
+            if (inside && !found) {
+                found = QStringList();
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("interface")) {
+            inside = false;
+        } else if (inside && xml.isStartElement() && xml.name() == QLatin1String("property")) {
+            found->append(xml.attributes().value(QLatin1String("name")).toString());
+        }
+    }
+    return found;
+}
+
+void AtSpiPropertiesGuard::answerGetAll(const QDBusMessage& message,
+                                        const QDBusConnection& connection)
+{
+    const QString interface = message.arguments().at(0).toString();
+    const std::optional<QStringList> names = propertiesIn(introspect(message.path()), interface);
+    if (!names) {
+        connection.send(message.createErrorReply(
+            QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+            QStringLiteral("No interface %1 at %2").arg(interface, message.path())));
+        return;
+    }
+    auto answer = std::make_shared<PendingGetAll>(
+        PendingGetAll{message, connection, QVariantMap(), names->size()});
+    if (names->isEmpty()) {
+        connection.send(message.createReply(QVariant::fromValue(answer->values)));
+        return;
+    }
+    message.setDelayedReply(true);
+    for (const QString& name : *names) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            connection.baseService(), message.path(), kPropertiesInterface, QStringLiteral("Get"));
+        get << interface << name;
+        auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(get, kGetTimeoutMs), this);
+        connect(
+            watcher, &QDBusPendingCallWatcher::finished, this,
+            [answer, name](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                // A property that Get does not answer is left out, so that the two agree.
+                const QDBusMessage reply = call->reply();
+                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                    answer->values.insert(name,
+                                          reply.arguments().at(0).value<QDBusVariant>().variant());
+                }
+                if (--answer->pending == 0) {
+                    answer->connection.send(
+                        answer->request.createReply(QVariant::fromValue(answer->values)));
+                }
+            });
+    }
+}
+
 bool AtSpiPropertiesGuard::handleMessage(const QDBusMessage& message,
                                          const QDBusConnection& connection)
 {
+    if (m_qtAdaptor && message.interface() == kPropertiesInterface &&
+        message.member() == QLatin1String("GetAll") && message.arguments().size() == 1) {
+        answerGetAll(message, connection);
+        return true;
+    }
     if (tooFewArgumentsForQt(message)) {
-        const bool getAll = message.member() == QLatin1String("GetAll");
-        connection.send(message.createErrorReply(
-            getAll ? QStringLiteral("org.freedesktop.DBus.Error.NotSupported")
-                   : QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
-            getAll ? QStringLiteral("GetAll is not supported; ask for each property with Get")
-                   : QStringLiteral("Too few arguments")));
+        connection.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                                     QStringLiteral("Too few arguments")));
         return true;
     }
     return m_qtAdaptor && m_qtAdaptor->handleMessage(message, connection);

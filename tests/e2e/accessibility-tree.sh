@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A screen reader's walk over the program: with the main window, the help window and the About
 # box open, every object reachable from the application's root over AT-SPI has its properties
-# read (GetAll on each of its interfaces, Name and ChildCount one by one), the whole walk a few
-# times over; the program must still be running at the end. A GetAll that Qt's bridge misreads
-# ended the program with a segmentation fault.
+# read, the whole walk a few times over; the program must still be running at the end. A GetAll
+# that Qt's bridge misreads ended the program with a segmentation fault. On each interface of
+# each object GetAll must answer, with exactly the values that Get gives one by one for the
+# properties the object's introspection lists there.
 set -euo pipefail
 : "${PARADON:?path of the paradon binary}"
 
@@ -88,6 +89,44 @@ xdotool windowactivate --sync "$window"
 xdotool key --clearmodifiers alt+h
 windows=$(xdotool search --onlyvisible --class '^paradon$' | wc -l)
 
+# The properties that the introspection of the object at $1 lists under the interface $2.
+properties_of() {
+    gdbus introspect --address "$a11y" --dest "$name" --object-path "$1" --xml 2>/dev/null |
+        awk -v interface="$2" '
+            /<interface / { inside = index($0, "name=\"" interface "\"") > 0 }
+            /<\/interface>/ { inside = 0 }
+            inside && /<property / { match($0, /name="[^"]*"/); print substr($0, RSTART + 6, RLENGTH - 7) }'
+}
+
+# GetAll of the interface $2 at $1 holds each property that Get answers, with Get's value, and
+# nothing else. gdbus prints a value the same way on its own and inside the dictionary.
+check_getall() {
+    local path=$1 interface=$2 all value property answered=0 keys
+    all=$(a11ycall --dest "$name" --object-path "$path" \
+        --method org.freedesktop.DBus.Properties.GetAll "$interface" 2>&1) ||
+        fail "GetAll $interface at $path: $all"
+    for property in $(properties_of "$path" "$interface"); do
+        if value=$(a11ycall --dest "$name" --object-path "$path" \
+            --method org.freedesktop.DBus.Properties.Get "$interface" "$property" 2>/dev/null); then
+            value=${value#(}
+            value=${value%,)}
+            case "$all" in
+            *"'$property': $value"[,}]*) ;;
+            *) fail "GetAll $interface at $path: $all; Get $property: $value" ;;
+            esac
+            answered=$((answered + 1))
+        else
+            case "$all" in
+            *"'$property': "*) fail "GetAll $interface at $path has $property, which Get does not answer" ;;
+            esac
+        fi
+    done
+    keys=$(grep -o "'[A-Za-z]*': <" <<<"$all" | wc -l)
+    [ "$keys" -eq "$answered" ] ||
+        fail "GetAll $interface at $path has $keys properties, Get answers $answered: $all"
+    echo "$answered" >>"$E2E_WORK/compared"
+}
+
 # One walk: every object from the root down, through GetChildren.
 walk() {
     local queue=(/org/a11y/atspi/accessible/root) seen=" " path interface objects=0
@@ -100,8 +139,7 @@ walk() {
         for interface in $(a11ycall --dest "$name" --object-path "$path" \
             --method org.a11y.atspi.Accessible.GetInterfaces 2>/dev/null |
             grep -o "'org\.a11y\.atspi\.[A-Za-z]*'" | tr -d "'"); do
-            a11ycall --dest "$name" --object-path "$path" \
-                --method org.freedesktop.DBus.Properties.GetAll "$interface" >/dev/null 2>&1 || true
+            check_getall "$path" "$interface"
         done
         a11ycall --dest "$name" --object-path "$path" \
             --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name \
@@ -126,4 +164,8 @@ for round in 1 2 3; do
     [ "$objects" -ge 10 ] || fail "walk $round reached only $objects objects"
 done
 alive || fail "paradon is no longer running"
-echo "PASS: $objects accessible objects in $windows windows read three times over"
+compared=$(awk '{ n += $1 } END { print n + 0 }' "$E2E_WORK/compared")
+# Every object has at least the Accessible interface's name and child count.
+[ "$compared" -ge $((3 * 2 * objects)) ] || fail "GetAll was compared with Get on only $compared values"
+echo "PASS: $objects accessible objects in $windows windows read three times over;" \
+    "$compared values of GetAll equal to Get"

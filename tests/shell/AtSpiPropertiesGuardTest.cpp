@@ -44,6 +44,64 @@ private slots:
         message.setArguments(values);
         QCOMPARE(AtSpiPropertiesGuard::tooFewArgumentsForQt(message), kept);
     }
+
+    // GetAll is answered from the properties that Qt's introspection of the object lists under
+    // the interface asked for: those of that interface alone, none for an interface without
+    // properties, and no answer for one the object does not have.
+    void readsPropertyNamesFromQtsIntrospection_data()
+    {
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Accessible") << "org.a11y.atspi.Accessible" << true
+                                    << QStringList{"Name", "Description", "Parent", "ChildCount"};
+        QTest::newRow("Text, after an interface without properties")
+            << "org.a11y.atspi.Text" << true << QStringList{"CharacterCount", "CaretOffset"};
+        QTest::newRow("Component, without properties")
+            << "org.a11y.atspi.Component" << true << QStringList{};
+        QTest::newRow("an interface the object lacks")
+            << "org.a11y.atspi.Value" << false << QStringList{};
+        QTest::newRow("a prefix of a listed name")
+            << "org.a11y.atspi.Access" << false << QStringList{};
+    }
+
+    void readsPropertyNamesFromQtsIntrospection()
+    {
+        QFETCH(QString, interface);
+        QFETCH(bool, listed);
+        QFETCH(QStringList, names);
+        // Qt's bridge introspects an object as a run of interface elements with no root.
+        const QString introspection = QStringLiteral(R"xml(
+  <interface name="org.a11y.atspi.Accessible">
+    <property access="read" type="s" name="Name"/>
+    <property access="read" type="s" name="Description"/>
+    <property access="read" type="(so)" name="Parent">
+      <annotation value="QSpiObjectReference" name="org.qtproject.QtDBus.QtTypeName"/>
+    </property>
+    <property access="read" type="i" name="ChildCount"/>
+    <method name="GetChildAtIndex">
+      <arg direction="in" type="i" name="index"/>
+      <arg direction="out" type="(so)"/>
+    </method>
+  </interface>
+  <interface name="org.a11y.atspi.Component">
+    <method name="Contains">
+      <arg direction="in" type="i" name="x"/>
+      <arg direction="out" type="b"/>
+    </method>
+  </interface>
+  <interface name="org.a11y.atspi.Text">
+    <property access="read" type="i" name="CharacterCount"/>
+    <property access="read" type="i" name="CaretOffset"/>
+  </interface>
+)xml");
+        const std::optional<QStringList> found =
+            AtSpiPropertiesGuard::propertiesIn(introspection, interface);
+        QCOMPARE(found.has_value(), listed);
+        if (found) {
+            QCOMPARE(*found, names);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(AtSpiPropertiesGuardTest)
