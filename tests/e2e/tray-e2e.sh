@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# End-to-end rows of the tray rules on an X desktop (with-desktop.sh, started with E2E_TRAY=off):
-# the window is never lost where no tray runs, the icon docks when a tray appears later, and a
-# window hidden into a tray comes back when the tray goes away.
-#   tray-e2e.sh PARADON notray|traylater
+# End-to-end rows of the tray rules on an X desktop (with-desktop.sh; E2E_TRAY=off for notray
+# and traylater): F2 hides the window into a tray that runs from the start, the window is never
+# lost where no tray runs, the icon docks when a tray appears later, and a window hidden into a
+# tray comes back when the tray goes away. On each, the user's clipboard before F2 is a text or
+# an image, and holds exactly that again afterwards.
+#   tray-e2e.sh PARADON tray|notray|traylater text|image
 # A GTK program (zenity --entry) is the receiver of F2, as in the transfer's own rows.
 set -euo pipefail
 
 program=$1
 scenario=$2
+content=${3:-text}
 
 work=$(mktemp -d)
 pids=()
@@ -21,7 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL ($scenario): $*" >&2
+    echo "FAIL ($scenario, $content): $*" >&2
     [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
     exit 1
 }
@@ -38,9 +41,43 @@ wait_for() {
 }
 
 clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+# The formats on offer, without the owner's own targets, on one line.
+offered_targets() {
+    xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -vx -e TARGETS -e TIMESTAMP |
+        sort | tr '\n' ' '
+}
 set_clipboard_text() {
     printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null
     wait_for 5 clipboard_is "$1" || fail "xclip did not take the clipboard"
+}
+
+# The user's clipboard before F2: the text abc, or a small PNG image offered as image/png alone.
+set_user_clipboard() {
+    case "$content" in
+    text) set_clipboard_text abc ;;
+    image)
+        [ -f "$work/before.png" ] || convert -size 17x11 gradient:red-blue "$work/before.png"
+        xclip -selection clipboard -t image/png -i "$work/before.png" 2>/dev/null
+        wait_for 5 eval '[ "$(offered_targets)" = "image/png " ]' ||
+            fail "xclip did not take the clipboard"
+        ;;
+    *) fail "unknown clipboard content '$content'" ;;
+    esac
+}
+# After F2 the clipboard holds the user's content again, byte for byte, in its formats alone.
+user_clipboard_is_back() {
+    case "$content" in
+    text) clipboard_is abc ;;
+    image)
+        [ "$(offered_targets)" = "image/png " ] || return 1
+        xclip -selection clipboard -t image/png -o >"$work/after.png" 2>/dev/null || return 1
+        cmp -s "$work/before.png" "$work/after.png"
+        ;;
+    esac
+}
+expect_user_clipboard() {
+    user_clipboard_is_back ||
+        fail "the clipboard was not put back: it offers '$(offered_targets)'"
 }
 # xdotool's search dies with BadWindow when a short-lived window goes while it looks.
 search_windows() {
@@ -117,16 +154,34 @@ has_tray_icon() {
     [ -n "$icon" ]
 }
 
+# F2 with a tray from the start: the window hides into it, the number arrives, the clipboard
+# comes back, and a double click on the icon shows the window again.
+run_tray() {
+    set_user_clipboard
+    start_receiver
+    start_program 2500000
+    icon=""
+    wait_for 15 has_tray_icon || fail "the icon did not dock into the tray"
+    xdotool key F2
+    wait_for 5 logged restored || fail "the transfer did not put the clipboard back"
+    wait_for 5 is_withdrawn || fail "the window is '$(wm_state)', not hidden into the tray"
+    expect_user_clipboard
+    expect_received 2500000
+    xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
+    wait_for 5 is_visible '^Paradon$' || fail "a double click on the icon did not show the window"
+    wait_for 5 state_is Normal || fail "the shown window is '$(wm_state)', not normal"
+}
+
 # F2 with no tray: the number arrives, the clipboard comes back, and the window goes to the
 # taskbar (minimised) instead of vanishing; activating it from there brings it back.
 run_notray() {
-    set_clipboard_text abc
+    set_user_clipboard
     start_receiver
     start_program 2500000
     xdotool key F2
     wait_for 5 logged restored || fail "the transfer did not put the clipboard back"
     wait_for 5 state_is Iconic || fail "the window is '$(wm_state)', not minimised"
-    clipboard_is abc || fail "the clipboard was not put back"
+    expect_user_clipboard
     expect_received 2500000
     has_tray_icon && fail "an icon docked with no tray running"
     xdotool windowactivate --sync "$window"
@@ -145,14 +200,14 @@ run_traylater() {
     icon=""
     wait_for 15 has_tray_icon || fail "the icon did not dock into the tray that came up"
 
-    set_clipboard_text abc
+    set_user_clipboard
     start_receiver
     xdotool windowactivate --sync "$window"
     wait_for 5 active_is "$window" || fail "the program did not become active"
     xdotool key F2
     wait_for 5 logged restored || fail "the transfer did not put the clipboard back"
     wait_for 5 is_withdrawn || fail "the window is '$(wm_state)', not hidden into the tray"
-    clipboard_is abc || fail "the clipboard was not put back"
+    expect_user_clipboard
     expect_received 2500000
 
     xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
@@ -171,4 +226,4 @@ run_traylater() {
 }
 
 "run_$scenario"
-echo "ok $scenario"
+echo "ok $scenario $content"
