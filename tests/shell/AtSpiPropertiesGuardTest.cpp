@@ -1,14 +1,229 @@
 #include "shell/accessibility/AtSpiPropertiesGuard.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+
+namespace {
+
+const QString kAccessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+
+// The (so) reference to another object that the bridge gives as an object's Parent.
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ObjectReference)
+
+namespace {
+
+// Stands in for Qt 6.4's bridge: answers Get as it does, for the properties it introspects but
+// one (Locale, which Qt lists and does not answer either), and notes a Properties call it would
+// read past the end of, where Qt crashes.
+class FakeBridge : public QDBusVirtualObject {
+public:
+    bool misread = false;
+
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral(R"xml(
+  <interface name="org.a11y.atspi.Accessible">
+    <property access="read" type="s" name="Name"/>
+    <property access="read" type="s" name="Description"/>
+    <property access="read" type="(so)" name="Parent"/>
+    <property access="read" type="i" name="ChildCount"/>
+    <property access="read" type="s" name="Locale"/>
+  </interface>
+  <interface name="org.a11y.atspi.Component">
+    <method name="GetExtents"/>
+  </interface>
+)xml");
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != kProperties || message.member() != QLatin1String("Get")) {
+            return false;
+        }
+        if (message.arguments().size() < 2) {
+            misread = true;
+            return false;
+        }
+        QVariant value;
+        const QString name = message.arguments().at(1).toString();
+        if (message.arguments().at(0).toString() != kAccessible) {
+            return false;
+        }
+        if (name == QLatin1String("Name")) {
+            // Each object its own name, so that an answer from the wrong object shows.
+            value = message.path().section(QLatin1Char('/'), -1);
+        } else if (name == QLatin1String("Description")) {
+            value = QString();
+        } else if (name == QLatin1String("Parent")) {
+            value = QVariant::fromValue(ObjectReference{
+                connection.baseService(), QDBusObjectPath(kAccessiblePath + "/root")});
+        } else if (name == QLatin1String("ChildCount")) {
+            value = 3;
+        } else {
+            return false;
+        }
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        return true;
+    }
+};
+
+// A value as compared: a (so) reference as its two parts, anything else as it is.
+QVariant comparable(const QVariant& value)
+{
+    if (value.canConvert<QDBusArgument>()) {
+        ObjectReference reference;
+        value.value<QDBusArgument>() >> reference;
+        return QStringList{reference.service, reference.path.path()};
+    }
+    return value;
+}
+
+} // namespace
 
 // Which property calls the guard keeps away from Qt's bridge: those with fewer arguments than
 // the bridge reads (interface and name for Get and GetAll, and the value for Set). Everything
 // else, well-formed property calls included, must still reach the bridge.
 class AtSpiPropertiesGuardTest : public QObject {
     Q_OBJECT
+public:
+    ~AtSpiPropertiesGuardTest() override
+    {
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.kill();
+            m_bus.waitForFinished();
+        }
+    }
+
 private slots:
+    // A bus of the test's own, the fake bridge registered on it as Qt's bridge registers on the
+    // accessibility bus, and the guard, which takes its place when accessibility turns on.
+    void initTestCase()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) {
+            // The tests of the guard's choices need no bus; those on the bus skip.
+            return;
+        }
+        m_bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address=1")});
+        QVERIFY(m_bus.waitForReadyRead(10000));
+        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        QDBusConnection bridgeSide = QDBusConnection::connectToBus(address, QStringLiteral("a11y"));
+        QVERIFY(bridgeSide.isConnected());
+        qDBusRegisterMetaType<ObjectReference>();
+        QVERIFY(
+            bridgeSide.registerVirtualObject(kAccessiblePath, &m_bridge, QDBusConnection::SubPath));
+        m_service = bridgeSide.baseService();
+
+        qunsetenv("NO_AT_BRIDGE");
+        AtSpiPropertiesGuard::install();
+        QAccessible::setActive(true);
+        QTRY_VERIFY(bridgeSide.objectRegisteredAt(kAccessiblePath) != &m_bridge);
+        QVERIFY(bridgeSide.objectRegisteredAt(kAccessiblePath) != nullptr);
+
+        m_client = QDBusConnection::connectToBus(address, QStringLiteral("screen reader"));
+        QVERIFY(m_client.isConnected());
+    }
+
+    void init()
+    {
+        if (QString(QTest::currentTestFunction()).startsWith(QLatin1String("getAll")) &&
+            !m_client.isConnected()) {
+            QSKIP("dbus-daemon is missing (scripts/install-deps --tests installs it)");
+        }
+    }
+
+    // GetAll holds every property Get answers, with Get's value, empty ones too, and none that
+    // Get does not answer; an interface without properties gives an empty dictionary; and the
+    // bridge behind the guard never sees a call it would misread.
+    void getAllAnswersWhatGetAnswers_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QStringList>("properties");
+        const QStringList accessible{"ChildCount", "Description", "Name", "Parent"};
+        QTest::newRow("the root") << "root" << kAccessible << accessible;
+        QTest::newRow("a widget") << "2147483709" << kAccessible << accessible;
+        QTest::newRow("an interface without properties")
+            << "2147483709"
+            << "org.a11y.atspi.Component" << QStringList{};
+    }
+
+    void getAllAnswersWhatGetAnswers()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, interface);
+        QFETCH(QStringList, properties);
+        const QString path = kAccessiblePath + QLatin1Char('/') + object;
+        const QDBusMessage all = call(path, QStringLiteral("GetAll"), {interface});
+        QCOMPARE(all.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(all.signature(), QStringLiteral("a{sv}"));
+        const QVariantMap values = qdbus_cast<QVariantMap>(all.arguments().at(0));
+        QCOMPARE(values.keys(), properties);
+        for (const QString& name : properties) {
+            const QDBusMessage one = call(path, QStringLiteral("Get"), {interface, name});
+            QCOMPARE(one.type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(comparable(values.value(name)),
+                     comparable(one.arguments().at(0).value<QDBusVariant>().variant()));
+        }
+        QVERIFY(!m_bridge.misread);
+    }
+
+    // An interface the object lacks, or none at all, is an error, not an empty answer.
+    void getAllWithoutAnAnswerIsAnError_data()
+    {
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("an interface the object lacks")
+            << QVariantList{"org.a11y.atspi.Value"}
+            << "org.freedesktop.DBus.Error.UnknownInterface";
+        QTest::newRow("no interface named")
+            << QVariantList{} << "org.freedesktop.DBus.Error.InvalidArgs";
+    }
+
+    void getAllWithoutAnAnswerIsAnError()
+    {
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, error);
+        const QDBusMessage answer =
+            call(kAccessiblePath + QStringLiteral("/root"), QStringLiteral("GetAll"), arguments);
+        QCOMPARE(answer.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(answer.errorName(), error);
+        QVERIFY(!m_bridge.misread);
+    }
+
     void keepsOnlyShortPropertyCallsFromQt_data()
     {
         QTest::addColumn<QString>("interface");
@@ -102,7 +317,26 @@ private slots:
             QCOMPARE(*found, names);
         }
     }
+
+private:
+    // A Properties call from the screen reader's connection, answered while the event loop runs
+    // (the guard and the bridge answer on this thread).
+    QDBusMessage call(const QString& path, const QString& member, const QVariantList& arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(m_service, path, kProperties, member);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = m_client.asyncCall(message, 10000);
+        if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, 15000)) {
+            return QDBusMessage();
+        }
+        return pending.reply();
+    }
+
+    QProcess m_bus;
+    FakeBridge m_bridge;
+    QString m_service;
+    QDBusConnection m_client{QString()};
 };
 
-QTEST_GUILESS_MAIN(AtSpiPropertiesGuardTest)
+QTEST_MAIN(AtSpiPropertiesGuardTest)
 #include "AtSpiPropertiesGuardTest.moc"
