@@ -9,6 +9,8 @@
 #include <QRasterWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -149,6 +151,33 @@ private slots:
             QCOMPARE(dataOf(result.content, other), data);
         }
         QCOMPARE(result.content.size(), std::size_t(alsoOffered.size() + 1));
+    }
+
+    void ownerThatNeverAnswersEndsTheReadInTime()
+    {
+        // wl-copy stopped once it offers: the read's pipes stay open and silent. (SIGKILL in
+        // cleanup() ends it stopped or not.)
+        m_processes.push_back(std::make_unique<QProcess>());
+        QProcess& owner = *m_processes.back();
+        owner.start("wl-copy", {"--foreground", "--type", "text/plain"});
+        QVERIFY(owner.waitForStarted(5000));
+        owner.write("abc");
+        owner.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(offeredTypes().contains("text/plain"), 5000);
+        ::kill(pid_t(owner.processId()), SIGSTOP);
+
+        WlrootsTransferDesktop desktop;
+        QTest::qWait(100);
+        // The event loop goes on meanwhile: the read waits for nothing but its budget.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(10);
+        const ReadResult result = readClipboard(desktop, 300ms);
+        QVERIFY(result.arrived);
+        QVERIFY(!result.complete);
+        QVERIFY(result.content.empty());
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     }
 
     void servesEveryTypeByteForByte()

@@ -181,6 +181,7 @@ public:
     std::vector<std::unique_ptr<Outgoing>> outgoing;
     // The clipboard read in progress.
     bool reading = false;
+    std::uint64_t readNumber = 0;
     std::vector<std::unique_ptr<PendingRead>> pending;
     QTimer readDeadline;
 
@@ -738,9 +739,10 @@ void WlrootsTransferDesktop::Connection::readable(PendingRead& read)
         break;
     }
     if (std::all_of(pending.begin(), pending.end(), [](const auto& p) { return p->done; })) {
-        // Not inside the notifier's own signal: finishing deletes it.
-        QTimer::singleShot(0, &owner, [this] {
-            if (reading) {
+        // Not inside the notifier's own signal: finishing deletes it. By then the deadline may
+        // have ended this read and another one begun, which is not this one's to finish.
+        QTimer::singleShot(0, &owner, [this, number = readNumber] {
+            if (reading && readNumber == number) {
                 finishRead();
             }
         });
@@ -1026,10 +1028,9 @@ void WlrootsTransferDesktop::requestActivation(WindowId window)
 bool WlrootsTransferDesktop::modifiersHeld()
 {
     // No protocol shows a client without focus the state of the user's keyboard. Nor does it
-    // matter here: each keyboard of a wlroots seat keeps its own modifiers (sway keeps virtual
-    // keyboards out of its keyboard groups), and the receiver gets this keyboard's state with
-    // its keys, so a Shift still held on the user's keyboard does not turn Ctrl+V into
-    // Ctrl+Shift+V.
+    // matter here: each keyboard of a wlroots seat keeps its own modifiers, and the compositor
+    // hands the receiver the state of the keyboard that types along with its keys, so a Shift
+    // still held on the user's keyboard does not turn Ctrl+V into Ctrl+Shift+V.
     return false;
 }
 
@@ -1095,6 +1096,7 @@ void WlrootsTransferDesktop::readClipboard(std::chrono::milliseconds budget)
     // Every type at once, each through a pipe of its own, read as the owner writes; the one
     // budget bounds them all.
     m_w->reading = true;
+    ++m_w->readNumber;
     QByteArrayList types;
     for (const QByteArray& type : m_w->selection.types) {
         if (!types.contains(type) && std::size_t(types.size()) < maxFormats) {
