@@ -205,6 +205,21 @@ private slots:
         QCOMPARE(own.content, content);
     }
 
+    void servesWhileTheMainThreadWaits()
+    {
+        // Qt reads the clipboard synchronously when this program's own window pastes: the
+        // content must be served while the event loop is held up.
+        WlrootsTransferDesktop desktop;
+        const QByteArray data = bigData();
+        QVERIFY(desktop.offer({format("application/x-paradon-test", data)}));
+        QTRY_VERIFY_WITH_TIMEOUT(offeredTypes().contains("application/x-paradon-test"), 5000);
+        QProcess paste;
+        paste.start("wl-paste", {"--no-newline", "--type", "application/x-paradon-test"});
+        QVERIFY(paste.waitForStarted(5000));
+        QVERIFY(paste.waitForFinished(10000));
+        QCOMPARE(paste.readAllStandardOutput(), data);
+    }
+
     void givesUpTheClipboardToAnotherProgram()
     {
         WlrootsTransferDesktop desktop;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,8 +17,11 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <virtual-keyboard-unstable-v1-client.h>
@@ -45,22 +49,8 @@ constexpr TransferDesktop::WindowId ownWindowWithoutList = 2;
 constexpr std::uint32_t keyReleased = 0;
 constexpr std::uint32_t keyPressed = 1;
 constexpr std::uint32_t keymapFormatXkbV1 = 1;
-
-// Writes without dying of a reader that went away: SIGPIPE is ignored for the one call, as Qt's
-// own Wayland clipboard does, since a closed pipe is the reader's business, not a fatal error.
-ssize_t writeIgnoringSigpipe(int fd, const char* data, std::size_t size)
-{
-    struct sigaction ignore = {};
-    struct sigaction previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    const ssize_t written = ::write(fd, data, size);
-    const int savedErrno = errno;
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    errno = savedErrno;
-    return written;
-}
+// A reader of this process's clipboard that takes nothing for this long is given up on.
+constexpr std::chrono::seconds readerStallLimit{5};
 
 // The names this process's toplevels carry as their app_id: Qt's Wayland plugin sets the desktop
 // file name, else the executable's base name; sway gives XWayland windows their WM_CLASS class,
@@ -138,11 +128,12 @@ public:
         bool done = false;
         bool answered = false;
     };
+    // A format being written to a reader, on the reading thread.
     struct Outgoing {
         int fd = -1;
         QByteArray data;
         qsizetype offset = 0;
-        std::unique_ptr<QSocketNotifier> notifier;
+        std::chrono::steady_clock::time_point lastProgress;
     };
 
     WlrootsTransferDesktop& owner;
@@ -153,8 +144,16 @@ public:
     zwlr_data_control_manager_v1* dataControl = nullptr;
     zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
     zwlr_data_control_device_v1* device = nullptr;
-    std::unique_ptr<QSocketNotifier> readNotifier;
     std::unique_ptr<QSocketNotifier> writeNotifier;
+    // The thread that reads the compositor's events (readLoop()): the main thread dispatches
+    // what it queued, and serving the clipboard happens on it.
+    std::thread reader;
+    int wakeReader[2] = {-1, -1};
+    std::atomic<bool> dispatchPosted{false};
+    bool reportedBroken = false;
+    // The clipboard's sources live on a queue of their own, dispatched by the reading thread.
+    wl_event_queue* serveQueue = nullptr;
+    zwlr_data_control_manager_v1* serveManager = nullptr;
     // Signals found while the compositor's events are dispatched go out once the dispatch is
     // over, so that a slot that calls back in never runs inside libwayland's dispatch.
     std::vector<std::function<void()>> afterDispatch;
@@ -175,10 +174,13 @@ public:
     // The clipboard as the compositor offers it; offers introduced but not yet the selection.
     std::map<zwlr_data_control_offer_v1*, QByteArrayList> introduced;
     Offer selection;
-    // What this process offers, while it is the clipboard's.
+    // What this process offers, while it is the clipboard's: set by the main thread, served
+    // and cancelled on the reading thread.
+    mutable std::mutex sourceMutex;
     zwlr_data_control_source_v1* source = nullptr;
-    ClipboardContent offered;
-    std::vector<std::unique_ptr<Outgoing>> outgoing;
+    std::shared_ptr<const ClipboardContent> offered;
+    // The reading thread's own.
+    std::vector<Outgoing> outgoing;
     // The clipboard read in progress.
     bool reading = false;
     std::uint64_t readNumber = 0;
@@ -188,9 +190,18 @@ public:
     bool broken() const { return display == nullptr || wl_display_get_error(display) != 0; }
     bool usable() const
     {
-        return !broken() && seat != nullptr && keyboardManager != nullptr && device != nullptr;
+        return !broken() && seat != nullptr && keyboardManager != nullptr && device != nullptr &&
+               reader.joinable();
+    }
+    std::shared_ptr<const ClipboardContent> ownContent() const
+    {
+        const std::lock_guard lock(sourceMutex);
+        return source != nullptr ? offered : nullptr;
     }
 
+    void readLoop();
+    void writeOutgoing(Outgoing& out);
+    void postDispatch();
     void dispatch();
     void runAfterDispatch();
     void flush();
@@ -206,9 +217,6 @@ public:
     void readable(PendingRead& read);
     void finishRead();
     void cancelRead();
-    void serve(const QByteArray& type, int fd);
-    void writable(Outgoing& out);
-    void dropSource();
 
     // The listeners: libwayland calls C functions with this object as data.
     static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -327,9 +335,6 @@ WlrootsTransferDesktop::Connection::Connection(WlrootsTransferDesktop& transferD
     readDeadline.setSingleShot(true);
     QObject::connect(&readDeadline, &QTimer::timeout, &owner, [this] { finishRead(); });
     const int fd = wl_display_get_fd(display);
-    readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(readNotifier.get(), &QSocketNotifier::activated, &owner,
-                     [this] { dispatch(); });
     writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
     writeNotifier->setEnabled(false);
     QObject::connect(writeNotifier.get(), &QSocketNotifier::activated, &owner, [this] { flush(); });
@@ -338,19 +343,29 @@ WlrootsTransferDesktop::Connection::Connection(WlrootsTransferDesktop& transferD
         QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &owner,
                          [this] { emit owner.activeWindowChanged(); });
     }
+    serveQueue = wl_display_create_queue(display);
+    serveManager = static_cast<zwlr_data_control_manager_v1*>(wl_proxy_create_wrapper(dataControl));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(serveManager), serveQueue);
+    if (::pipe2(wakeReader, O_CLOEXEC) == 0) {
+        reader = std::thread([this] { readLoop(); });
+    }
 }
 
 // Objects go before the connection they live on.
 WlrootsTransferDesktop::Connection::~Connection()
 {
-    readNotifier.reset();
+    if (reader.joinable()) {
+        const char stop = 0;
+        [[maybe_unused]] const ssize_t written = ::write(wakeReader[1], &stop, 1);
+        reader.join();
+    }
+    for (int fd : wakeReader) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
     writeNotifier.reset();
     cancelRead();
-    for (auto& out : outgoing) {
-        out->notifier.reset();
-        ::close(out->fd);
-    }
-    outgoing.clear();
     if (display == nullptr) {
         return;
     }
@@ -368,6 +383,12 @@ WlrootsTransferDesktop::Connection::~Connection()
     }
     if (source != nullptr) {
         zwlr_data_control_source_v1_destroy(source);
+    }
+    if (serveManager != nullptr) {
+        wl_proxy_wrapper_destroy(serveManager);
+    }
+    if (serveQueue != nullptr) {
+        wl_event_queue_destroy(serveQueue);
     }
     if (device != nullptr) {
         zwlr_data_control_device_v1_destroy(device);
@@ -392,26 +413,16 @@ WlrootsTransferDesktop::Connection::~Connection()
 
 void WlrootsTransferDesktop::Connection::dispatch()
 {
+    dispatchPosted = false;
     if (broken()) {
-        if (readNotifier) {
-            readNotifier->setEnabled(false);
+        if (!reportedBroken && display != nullptr) {
+            reportedBroken = true;
+            qCWarning(lcTransferWayland) << "the connection to the compositor broke:"
+                                         << std::strerror(wl_display_get_error(display));
         }
         return;
     }
-    // The read protocol of libwayland: events that are queued already go first; the socket is
-    // readable (the notifier said so), so the read takes what is there and never waits.
-    while (wl_display_prepare_read(display) != 0) {
-        wl_display_dispatch_pending(display);
-    }
-    wl_display_flush(display);
-    if (wl_display_read_events(display) == 0) {
-        wl_display_dispatch_pending(display);
-    }
-    if (broken()) {
-        qCWarning(lcTransferWayland) << "the connection to the compositor broke:"
-                                     << std::strerror(wl_display_get_error(display));
-        readNotifier->setEnabled(false);
-    }
+    wl_display_dispatch_pending(display);
     flush();
     runAfterDispatch();
 }
@@ -633,87 +644,150 @@ void WlrootsTransferDesktop::Connection::deviceFinished(void* data, zwlr_data_co
 void WlrootsTransferDesktop::Connection::send(void* data, zwlr_data_control_source_v1* source,
                                               const char* type, int fd)
 {
+    // On the reading thread: the main thread may be waiting for this very content (Qt pasting
+    // into this program's own window reads the clipboard synchronously).
     auto* self = static_cast<Connection*>(data);
-    if (source != self->source) {
-        ::close(fd);
-        return;
+    std::shared_ptr<const ClipboardContent> content;
+    {
+        const std::lock_guard lock(self->sourceMutex);
+        if (source == self->source) {
+            content = self->offered;
+        }
     }
     const QByteArray name(type);
-    qCDebug(lcTransferWayland) << "clipboard request for" << name;
-    self->serve(name, fd);
-    self->later([self] { emit self->owner.clipboardRequested(anyReader, true); });
-}
-
-void WlrootsTransferDesktop::Connection::cancelled(void* data, zwlr_data_control_source_v1* source)
-{
-    auto* self = static_cast<Connection*>(data);
-    if (source == self->source) {
-        qCDebug(lcTransferWayland) << "another program took the clipboard";
-        self->dropSource();
-    } else {
-        zwlr_data_control_source_v1_destroy(source);
-    }
-}
-
-void WlrootsTransferDesktop::Connection::dropSource()
-{
-    if (source != nullptr) {
-        zwlr_data_control_source_v1_destroy(source);
-    }
-    source = nullptr;
-    offered.clear();
-}
-
-void WlrootsTransferDesktop::Connection::serve(const QByteArray& type, int fd)
-{
-    const auto format = std::find_if(offered.begin(), offered.end(),
-                                     [&](const ClipboardFormat& f) { return f.name == type; });
-    if (format == offered.end()) {
+    const auto format = content
+                            ? std::find_if(content->begin(), content->end(),
+                                           [&](const ClipboardFormat& f) { return f.name == name; })
+                            : ClipboardContent::const_iterator{};
+    if (!content || format == content->end()) {
         ::close(fd);
         return;
     }
     // Written as the reader takes it, never waiting for a reader that takes its time.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    auto out = std::make_unique<Outgoing>();
-    out->fd = fd;
-    out->data = format->data;
-    out->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-    Outgoing* raw = out.get();
-    QObject::connect(out->notifier.get(), &QSocketNotifier::activated, &owner,
-                     [this, raw] { writable(*raw); });
-    outgoing.push_back(std::move(out));
+    self->outgoing.push_back({fd, format->data, 0, std::chrono::steady_clock::now()});
+    self->writeOutgoing(self->outgoing.back());
+    QMetaObject::invokeMethod(
+        &self->owner,
+        [self, name] {
+            qCDebug(lcTransferWayland) << "clipboard request for" << name;
+            emit self->owner.clipboardRequested(anyReader, true);
+        },
+        Qt::QueuedConnection);
 }
 
-void WlrootsTransferDesktop::Connection::writable(Outgoing& out)
+void WlrootsTransferDesktop::Connection::cancelled(void* data, zwlr_data_control_source_v1* source)
 {
-    bool finished = false;
+    // On the reading thread. A source the main thread replaced is the main thread's to destroy.
+    auto* self = static_cast<Connection*>(data);
+    bool current = false;
+    {
+        const std::lock_guard lock(self->sourceMutex);
+        current = source == self->source;
+        if (current) {
+            self->source = nullptr;
+            self->offered.reset();
+        }
+    }
+    if (current) {
+        zwlr_data_control_source_v1_destroy(source);
+    }
+}
+
+void WlrootsTransferDesktop::Connection::writeOutgoing(Outgoing& out)
+{
     while (out.offset < out.data.size()) {
-        const ssize_t written = writeIgnoringSigpipe(out.fd, out.data.constData() + out.offset,
-                                                     std::size_t(out.data.size() - out.offset));
+        const ssize_t written = ::write(out.fd, out.data.constData() + out.offset,
+                                        std::size_t(out.data.size() - out.offset));
         if (written > 0) {
             out.offset += written;
+            out.lastProgress = std::chrono::steady_clock::now();
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else {
-            // EAGAIN waits for the next notice; anything else (the reader gone) ends it.
-            finished = !(written < 0 && errno == EAGAIN);
+            if (written < 0 && errno == EAGAIN) {
+                return;
+            }
+            // The reader went away (EPIPE; SIGPIPE is blocked on this thread): nothing to finish.
             break;
         }
     }
-    if (out.offset >= out.data.size()) {
-        finished = true;
-    }
-    if (!finished) {
-        return;
-    }
-    out.notifier->setEnabled(false);
     ::close(out.fd);
-    const auto found = std::find_if(outgoing.begin(), outgoing.end(),
-                                    [&](const auto& candidate) { return candidate.get() == &out; });
-    if (found != outgoing.end()) {
-        // The notifier whose signal runs now is deleted once the signal is over.
-        out.notifier.release()->deleteLater();
-        outgoing.erase(found);
+    out.fd = -1;
+}
+
+void WlrootsTransferDesktop::Connection::readLoop()
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    const int fd = wl_display_get_fd(display);
+    for (;;) {
+        // libwayland's read protocol for a queue of its own: what is queued goes first, then
+        // this thread alone reads the socket (the main thread only dispatches) and the events
+        // land on their queues.
+        while (wl_display_prepare_read_queue(display, serveQueue) != 0) {
+            wl_display_dispatch_queue_pending(display, serveQueue);
+        }
+        wl_display_flush(display);
+        std::vector<pollfd> fds{{fd, POLLIN, 0}, {wakeReader[0], POLLIN, 0}};
+        auto timeout = std::chrono::milliseconds(-1);
+        const auto now = std::chrono::steady_clock::now();
+        for (const Outgoing& out : outgoing) {
+            fds.push_back({out.fd, POLLOUT, 0});
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                out.lastProgress + readerStallLimit - now);
+            timeout = timeout.count() < 0 ? left : std::min(timeout, left);
+        }
+        const int ready =
+            ::poll(fds.data(), fds.size(),
+                   timeout.count() < 0 ? -1 : int(std::max<qint64>(timeout.count(), 0)));
+        if (ready < 0 && errno != EINTR) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        if (fds[1].revents != 0) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        bool failed = false;
+        if (ready > 0 && fds[0].revents != 0) {
+            failed = wl_display_read_events(display) < 0;
+        } else {
+            wl_display_cancel_read(display);
+        }
+        // A reader that took nothing for this long is given up on: its pipe is closed.
+        for (std::size_t i = 0; i < outgoing.size(); ++i) {
+            if (outgoing[i].fd < 0) {
+                continue;
+            }
+            if (fds[i + 2].revents != 0) {
+                writeOutgoing(outgoing[i]);
+            } else if (std::chrono::steady_clock::now() - outgoing[i].lastProgress >=
+                       readerStallLimit) {
+                ::close(outgoing[i].fd);
+                outgoing[i].fd = -1;
+            }
+        }
+        std::erase_if(outgoing, [](const Outgoing& out) { return out.fd < 0; });
+        wl_display_dispatch_queue_pending(display, serveQueue);
+        postDispatch();
+        if (failed) {
+            break;
+        }
+    }
+    for (Outgoing& out : outgoing) {
+        ::close(out.fd);
+    }
+    outgoing.clear();
+}
+
+void WlrootsTransferDesktop::Connection::postDispatch()
+{
+    if (!dispatchPosted.exchange(true)) {
+        QMetaObject::invokeMethod(
+            &owner, [this] { dispatch(); }, Qt::QueuedConnection);
     }
 }
 
@@ -1083,10 +1157,9 @@ void WlrootsTransferDesktop::readClipboard(std::chrono::milliseconds budget)
         QTimer::singleShot(0, this, [this] { emit clipboardRead({}, false); });
         return;
     }
-    if (m_w->source != nullptr) {
+    if (const auto own = m_w->ownContent()) {
         // Still the content this process put there: nothing to ask anybody.
-        const ClipboardContent own = m_w->offered;
-        QTimer::singleShot(0, this, [this, own] { emit clipboardRead(own, true); });
+        QTimer::singleShot(0, this, [this, own] { emit clipboardRead(*own, true); });
         return;
     }
     if (m_w->selection.offer == nullptr) {
@@ -1134,34 +1207,39 @@ bool WlrootsTransferDesktop::offer(const ClipboardContent& content)
     if (!m_w->usable()) {
         return false;
     }
-    if (content.empty()) {
-        // An empty content empties the clipboard, unless another program has taken it since.
-        if (m_w->source != nullptr) {
-            zwlr_data_control_device_v1_set_selection(m_w->device, nullptr);
-            m_w->dropSource();
-            m_w->flush();
+    zwlr_data_control_source_v1* created = nullptr;
+    if (!content.empty()) {
+        // Made on the serving queue: its requests for content are answered on the reading
+        // thread.
+        created = zwlr_data_control_manager_v1_create_data_source(m_w->serveManager);
+        zwlr_data_control_source_v1_add_listener(created, &Connection::sourceListener, m_w.get());
+        for (const ClipboardFormat& format : content) {
+            zwlr_data_control_source_v1_offer(created, format.name.constData());
         }
-        return true;
     }
-    zwlr_data_control_source_v1* source =
-        zwlr_data_control_manager_v1_create_data_source(m_w->dataControl);
-    zwlr_data_control_source_v1_add_listener(source, &Connection::sourceListener, m_w.get());
-    for (const ClipboardFormat& format : content) {
-        zwlr_data_control_source_v1_offer(source, format.name.constData());
+    zwlr_data_control_source_v1* former = nullptr;
+    {
+        const std::lock_guard lock(m_w->sourceMutex);
+        former = m_w->source;
+        m_w->source = created;
+        m_w->offered =
+            created != nullptr ? std::make_shared<const ClipboardContent>(content) : nullptr;
     }
-    zwlr_data_control_device_v1_set_selection(m_w->device, source);
-    // The former source is replaced by this one: the compositor cancels it, and this process
-    // stops serving it now.
-    m_w->dropSource();
-    m_w->source = source;
-    m_w->offered = content;
+    // An empty content empties the clipboard, unless another program has taken it since.
+    if (created != nullptr || former != nullptr) {
+        zwlr_data_control_device_v1_set_selection(m_w->device, created);
+    }
+    // The former source is replaced: this process stops serving it now.
+    if (former != nullptr) {
+        zwlr_data_control_source_v1_destroy(former);
+    }
     m_w->flush();
     return !m_w->broken();
 }
 
 bool WlrootsTransferDesktop::ownsClipboard() const
 {
-    return m_w->usable() && m_w->source != nullptr;
+    return m_w->usable() && m_w->ownContent() != nullptr;
 }
 
 void WlrootsTransferDesktop::keepClipboardAfterExit()
@@ -1171,14 +1249,15 @@ void WlrootsTransferDesktop::keepClipboardAfterExit()
     // whether one runs cannot be asked. So a child process of its own keeps serving the
     // content until another program takes the clipboard, as wl-copy does; with a manager
     // running, that costs one idle process until the next copy.
-    if (!m_w->usable() || m_w->source == nullptr || m_w->offered.empty()) {
+    const auto own = m_w->ownContent();
+    if (!m_w->usable() || !own || own->empty()) {
         return;
     }
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         return;
     }
-    const ClipboardContent content = m_w->offered;
+    const ClipboardContent content = *own;
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(ready[0]);

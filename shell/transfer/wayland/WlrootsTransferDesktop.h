@@ -5,11 +5,13 @@
 #include <memory>
 
 // The transfer's desktop on a wlroots compositor (sway and its kin). It talks to the compositor
-// on a Wayland connection of its own, read by the event loop like any other socket, so that it
-// serves whether Qt itself runs on Wayland or on XWayland, and so that a clipboard owner that
-// answers slowly holds up nothing. Keys go through a virtual keyboard, the clipboard through
-// data control (every MIME type read and served byte for byte through pipes), and windows are
-// the compositor's foreign toplevels.
+// on a Wayland connection of its own, so that it serves whether Qt itself runs on Wayland or on
+// XWayland. A thread of its own reads that connection and serves the clipboard this process
+// offers: Qt reads the clipboard synchronously when this program's own window pastes, and would
+// otherwise wait for an answer its own event loop was to give. Everything else runs on the
+// event loop, and a clipboard owner that answers slowly holds up nothing. Keys go through a
+// virtual keyboard, the clipboard through data control (every MIME type read and served byte
+// for byte through pipes), and windows are the compositor's foreign toplevels.
 //
 // Its source file holds every Wayland header; no Qt header here sees one.
 class WlrootsTransferDesktop : public TransferDesktop {
