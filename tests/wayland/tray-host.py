@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A notification area as sway's bar is one: the StatusNotifierWatcher on the session bus, with
 a host registered, so that Qt finds a tray and a window hidden to it stays hidden. It keeps the
-items' names and draws nothing. Prints "ready" once it owns the name.
+items' names and draws nothing. Prints "ready" once it owns the name, and "item NAME" for
+each item registered.
 
     tray-host.py
 """
@@ -33,6 +34,7 @@ def call(connection, sender, path, interface, method, parameters, invocation):
         # Qt registers its bus name, or an object path on its own connection.
         item = name if not name.startswith("/") else sender + name
         items.append(item)
+        print("item", item, flush=True)
         connection.emit_signal(None, path, interface, "StatusNotifierItemRegistered",
                                GLib.Variant("(s)", (item,)))
     invocation.return_value(None)

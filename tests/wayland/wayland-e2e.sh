@@ -137,7 +137,21 @@ start_receiver() {
 # transfer stays hidden. Without one the program shows its hidden window again at once (it has
 # no other way back), and sway, which has no minimised state, gives it the focus.
 start_tray() {
-    dbus-daemon --session --nofork --print-address=1 >"$work/bus" 2>"$work/bus.log" &
+    # A bus that starts no services: nothing of the machine's (the accessibility bus, dconf)
+    # joins the row.
+    cat >"$work/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 >"$work/bus" 2>"$work/bus.log" &
     pids+=($!)
     wait_for 5 test -s "$work/bus" || fail "no session bus"
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
@@ -157,8 +171,10 @@ start_program() {
             QT_LOGGING_RULES="paradon.transfer*.debug=true" "$program" >"$work/program.log" 2>&1 &
     fi
     pids+=($!)
-    wait_for 15 shown_is Paradon 1 || fail "the program's window did not appear"
+    wait_for 30 shown_is Paradon 1 || fail "the program's window did not appear"
     wait_for 5 focused_is Paradon || fail "the program did not take the focus"
+    # The icon docks a moment after the window shows; F2 before it would find no tray.
+    wait_for 5 grep -q '^item' "$work/tray.log" || fail "the program's tray icon did not dock"
 }
 
 # F2 with the number typed in the window; the number arrives in the receiver, the window goes,
