@@ -316,9 +316,10 @@ WlrootsTransferDesktop::Connection::Connection(WlrootsTransferDesktop& transferD
     wl_registry_add_listener(registry, &registryListener, this);
     wl_display_roundtrip(display);
     if (seat == nullptr || keyboardManager == nullptr || dataControl == nullptr) {
-        qCDebug(lcTransferWayland)
-            << "the compositor offers no"
-            << (keyboardManager == nullptr ? "virtual keyboard" : "data control");
+        qCDebug(lcTransferWayland).nospace()
+            << "the compositor offers" << (seat == nullptr ? " no seat" : "")
+            << (keyboardManager == nullptr ? " no virtual keyboard" : "")
+            << (dataControl == nullptr ? " no data control" : "");
         return;
     }
     device = zwlr_data_control_manager_v1_get_data_device(dataControl, seat);
@@ -1038,6 +1039,10 @@ TransferDesktop::Window WlrootsTransferDesktop::activeWindow()
         return {};
     }
     if (!listsWindows()) {
+        // A compositor that lists no windows names none either: when this program has lost
+        // the focus, the one window outside it is taken to be active. That is the window the
+        // compositor gives the focus back to after the hide, the one the user worked in before
+        // in every stacking compositor; which one it is, and whether it closed, is not known.
         const bool ownActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
         return Window{ownActive ? ownWindowWithoutList : outsideWindow, 0, {}};
     }
