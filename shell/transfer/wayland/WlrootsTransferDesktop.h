@@ -19,7 +19,8 @@ class WlrootsTransferDesktop : public TransferDesktop {
 
 public:
     // Connects to the compositor in WAYLAND_DISPLAY and looks at what it offers, in one round
-    // trip; inert (no keys, no clipboard) when that fails.
+    // trip, and where that is enough, learns its windows and clipboard in a second one; inert
+    // (no keys, no clipboard) when that fails.
     explicit WlrootsTransferDesktop(QObject* parent = nullptr);
     ~WlrootsTransferDesktop() override;
 
