@@ -14,6 +14,8 @@ set -euo pipefail
 
 program=$1
 scenario=$2
+# Debian's python3-gi and python3-pil belong to its own Python, whichever python3 comes first on
+# the PATH; the scripts that need them run with /usr/bin/python3.
 here=$(cd "$(dirname "$0")" && pwd)
 number=2500000
 
