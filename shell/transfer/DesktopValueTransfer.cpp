@@ -2,8 +2,9 @@
 
 #include "shell/transfer/ClipboardTransfer.h"
 #include "shell/transfer/QtClipboardDesktop.h"
-#include "shell/transfer/x11/X11TransferDesktop.h"
 #include "shell/transfer/wayland/WaylandSession.h"
+#include "shell/transfer/wayland/WlrootsTransferDesktop.h"
+#include "shell/transfer/x11/X11TransferDesktop.h"
 
 #include <QGuiApplication>
 
@@ -11,14 +12,25 @@ namespace {
 
 std::unique_ptr<TransferDesktop> desktopOfThisSession()
 {
-    // Under XWayland, X11 keystrokes reach X11 programs only, and the program the user worked in
-    // is most likely a Wayland one: there F2 leaves the number on the clipboard and says so.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !wayland::isWaylandSession()) {
-        auto x11 = std::make_unique<X11TransferDesktop>();
-        if (x11->isConnected()) {
-            return x11;
+    if (!wayland::isWaylandSession()) {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            auto x11 = std::make_unique<X11TransferDesktop>();
+            if (x11->isConnected()) {
+                return x11;
+            }
         }
+        return std::make_unique<QtClipboardDesktop>();
     }
+    // Under XWayland, X11 keystrokes reach X11 programs only, and the program the user worked in
+    // is most likely a Wayland one: the compositor itself is asked, whatever platform Qt runs
+    // on. First the wlroots protocols (sway and its kin).
+    auto wlroots = std::make_unique<WlrootsTransferDesktop>();
+    if (wlroots->isUsable()) {
+        return wlroots;
+    }
+    // The desktop portal (GNOME, KDE) is the next to ask, here, before the fallback.
+
+    // Nothing types keys here: F2 leaves the number on the clipboard and says so.
     return std::make_unique<QtClipboardDesktop>();
 }
 

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# End-to-end rows of F2 in a Wayland session (with-sway.sh): a Wayland-native terminal (foot,
-# running cat into a file) is the program the user worked in, Paradon runs beside it on XWayland
-# (as where Qt's Wayland plugin is missing), and xdotool types into Paradon through XWayland.
-#   wayland-e2e.sh PARADON xwayland
-# Where no way of typing keys into another Wayland program is open to Paradon, F2 leaves the
-# number on the clipboard, keeps the window shown and says so in a message.
+# End-to-end rows of F2 in a Wayland session (with-sway.sh). A Wayland-native program is the one
+# the user worked in (the receiver): foot running a shell that writes what it reads to a file,
+# with Ctrl+V bound to paste as many users bind it, or a GTK 3 entry on GDK's Wayland backend
+# that writes its text to a file. Paradon runs beside it and types Ctrl+V through the
+# compositor's virtual keyboard; after the paste the user's clipboard (wl-copy) is back, every
+# type of it byte for byte.
+#   wayland-e2e.sh PARADON SCENARIO
+# Scenarios: sway-foot-text, sway-foot-image, sway-gtk-text, sway-gtk-image (Paradon on Qt's
+# Wayland plugin, keys typed into it with wtype; the user's clipboard a text or a PNG picture),
+# and xwayland (Paradon on XWayland, as where Qt's Wayland plugin is missing, keys typed into it
+# with xdotool; foot receiver, text clipboard).
 set -euo pipefail
 
 program=$1
 scenario=$2
+# Debian's python3-gi and python3-pil belong to its own Python, whichever python3 comes first on
+# the PATH; the scripts that need them run with /usr/bin/python3.
+here=$(cd "$(dirname "$0")" && pwd)
+number=2500000
 
 work=$(mktemp -d)
 pids=()
@@ -24,6 +33,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL ($scenario): $*" >&2
     [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
+    [ -f "$work/receiver.log" ] && sed 's/^/  receiver: /' "$work/receiver.log" >&2
     exit 1
 }
 
@@ -61,39 +71,169 @@ sys.exit(0 if any(n.get("focused") and n.get("name") == sys.argv[1]
                   for n in walk(json.load(sys.stdin))) else 1)' "$1"
 }
 clipboard_is() { [ "$(wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
+clipboard_offers() { wl-paste --list-types 2>/dev/null | grep -qx "$1"; }
 logged() { grep -q "$1" "$work/program.log"; }
+received_is() { [ -f "$work/received" ] && [ "$(cat "$work/received")" = "$1" ]; }
+
+# The user's clipboard before F2, and a copy of each of its types as wl-paste gives them.
+set_clipboard() {
+    case $1 in
+    text)
+        printf 'abc' | wl-copy
+        wait_for 5 clipboard_is abc || fail "wl-copy did not take the clipboard"
+        ;;
+    image)
+        /usr/bin/python3 -c '
+import sys
+from PIL import Image
+picture = Image.new("RGB", (7, 5))
+picture.putdata([(x * 30, y * 50, (x * y) % 256) for y in range(5) for x in range(7)])
+picture.save(sys.argv[1])' "$work/user.png"
+        wl-copy --type image/png <"$work/user.png"
+        wait_for 5 clipboard_offers image/png || fail "wl-copy did not take the clipboard"
+        ;;
+    esac
+    save_clipboard "$work/before"
+}
+save_clipboard() {
+    mkdir -p "$1"
+    wl-paste --list-types | sort >"$1/types"
+    local i=0
+    while IFS= read -r type; do
+        wl-paste --no-newline --type "$type" >"$1/$i"
+        i=$((i + 1))
+    done <"$1/types"
+}
+# The user's clipboard after F2: the same types, each with the same bytes.
+check_clipboard_back() {
+    save_clipboard "$work/after"
+    diff -u "$work/before/types" "$work/after/types" >&2 ||
+        fail "the clipboard's types differ from the user's"
+    diff -r "$work/before" "$work/after" >&2 || fail "the clipboard's content differs from the user's"
+    if [ -f "$work/user.png" ]; then
+        wl-paste --type image/png | cmp - "$work/user.png" || fail "the picture came back changed"
+    fi
+}
 
 start_receiver() {
-    foot --title Receiver sh -c "cat >'$work/received'" >"$work/foot.log" 2>&1 &
+    case $1 in
+    foot)
+        # Most terminals paste with Ctrl+Shift+V; Ctrl+V is bound here as users of the transfer
+        # bind it. The shell reads without waiting for a line, so the number arrives alone.
+        mkdir -p "$work/foot"
+        printf '[key-bindings]\nclipboard-paste=Control+v Control+Shift+v\n' >"$work/foot/foot.ini"
+        foot --config="$work/foot/foot.ini" --title Receiver \
+            sh -c "stty -icanon -echo; exec cat >'$work/received'" >"$work/receiver.log" 2>&1 &
+        ;;
+    gtk)
+        NO_AT_BRIDGE=1 GDK_BACKEND=wayland \
+            /usr/bin/python3 "$here/gtk-receiver.py" Receiver "$work/received" >"$work/receiver.log" 2>&1 &
+        ;;
+    esac
     pids+=($!)
     wait_for 15 shown_is Receiver 1 || fail "the receiver did not appear"
+    wait_for 5 focused_is Receiver || fail "the receiver did not take the focus"
+}
+
+# A tray, as sway's bar is one, on a session bus of the row's own: the window hidden for the
+# transfer stays hidden. Without one the program shows its hidden window again at once (it has
+# no other way back), and sway, which has no minimised state, gives it the focus.
+start_tray() {
+    # A bus that starts no services: nothing of the machine's (the accessibility bus, dconf)
+    # joins the row.
+    cat >"$work/bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 >"$work/bus" 2>"$work/bus.log" &
+    pids+=($!)
+    wait_for 5 test -s "$work/bus" || fail "no session bus"
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    /usr/bin/python3 "$here/tray-host.py" >"$work/tray.log" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q ready "$work/tray.log" || fail "the tray did not start"
 }
 
 start_program() {
-    DISPLAY=$XWAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
-        QT_LOGGING_RULES="paradon.transfer.debug=true" "$program" >"$work/program.log" 2>&1 &
+    local platform=$1
+    if [ "$platform" = xcb ]; then
+        DISPLAY=$XWAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
+            QT_LOGGING_RULES="paradon.transfer*.debug=true" "$program" >"$work/program.log" 2>&1 &
+    else
+        QT_QPA_PLATFORM=wayland \
+            QT_LOGGING_RULES="paradon.transfer*.debug=true" "$program" >"$work/program.log" 2>&1 &
+    fi
     pids+=($!)
-    wait_for 15 shown_is Paradon 1 || fail "the program's window did not appear"
+    wait_for 30 shown_is Paradon 1 || fail "the program's window did not appear"
     wait_for 5 focused_is Paradon || fail "the program did not take the focus"
+    # The icon docks a moment after the window shows; F2 before it would find no tray.
+    wait_for 5 grep -q '^item' "$work/tray.log" || fail "the program's tray icon did not dock"
 }
 
-press() {
-    DISPLAY=$XWAYLAND_DISPLAY xdotool "$@"
+# F2 with the number typed in the window; the number arrives in the receiver, the window goes,
+# and the user's clipboard comes back.
+transfer_and_check() {
+    local platform=$1
+    if [ "$platform" = xcb ]; then
+        DISPLAY=$XWAYLAND_DISPLAY xdotool type --delay 30 "$number"
+        DISPLAY=$XWAYLAND_DISPLAY xdotool key F2
+    else
+        wtype -d 30 "$number"
+        wtype -k F2
+    fi
+    wait_for 10 received_is "$number" ||
+        fail "the receiver got '$(cat "$work/received" 2>/dev/null)' instead of $number"
+    wait_for 5 logged "restored" || fail "the user's clipboard was not put back"
+    ! logged "no keystrokes on this desktop" || fail "F2 took the fallback"
+    wait_for 5 shown_is Paradon 0 || fail "the window stayed after the transfer"
+    check_clipboard_back
+}
+
+# A second launch brings the first copy's window back.
+bring_back() {
+    local platform=$1
+    if [ "$platform" = xcb ]; then
+        DISPLAY=$XWAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" >"$work/second.log" 2>&1
+    else
+        QT_QPA_PLATFORM=wayland "$program" >"$work/second.log" 2>&1
+    fi
+    wait_for 10 shown_is Paradon 1 || fail "a second launch did not bring the window back"
+}
+
+run_native() {
+    local receiver=$1 clipboard=$2
+    start_tray
+    set_clipboard "$clipboard"
+    start_receiver "$receiver"
+    start_program wayland
+    transfer_and_check wayland
+    bring_back wayland
 }
 
 run_xwayland() {
-    printf 'abc' | wl-copy
-    wait_for 5 clipboard_is abc || fail "wl-copy did not take the clipboard"
-    start_receiver
-    start_program
-    press type --delay 30 2500000
-    press key F2
-    wait_for 5 logged "no keystrokes on this desktop" || fail "F2 did not take the fallback"
-    # The main window stays, and the message box beside it.
-    wait_for 5 shown_is Paradon 2 || fail "no message beside the shown window"
-    wait_for 5 clipboard_is 2500000 || fail "the clipboard holds '$(wl-paste 2>/dev/null)'"
-    [ ! -s "$work/received" ] || fail "the receiver got '$(cat "$work/received")'"
+    start_tray
+    set_clipboard text
+    start_receiver foot
+    start_program xcb
+    transfer_and_check xcb
+    bring_back xcb
 }
 
-"run_$scenario"
+case $scenario in
+sway-foot-text) run_native foot text ;;
+sway-foot-image) run_native foot image ;;
+sway-gtk-text) run_native gtk text ;;
+sway-gtk-image) run_native gtk image ;;
+xwayland) run_xwayland ;;
+*) fail "no such scenario" ;;
+esac
 echo "ok $scenario"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a Wayland desktop of its own: sway on its headless backend with the
-# software renderer, no input devices and XWayland started on first use, in a private runtime
-# folder. Sway refuses to run as root, so as root (CI) it runs as the unprivileged user "nobody";
+# software renderer, XWayland started on first use, in a private runtime folder, and for a
+# keyboard a virtual one that types nothing. Sway refuses to run as root, so as root (CI) it runs as the unprivileged user "nobody";
 # the command itself runs as the caller and reaches sway's sockets all the same.
 #
 #   with-sway.sh COMMAND [ARG...]
@@ -15,7 +15,7 @@ if [ "$#" -eq 0 ]; then
     echo "usage: $0 COMMAND [ARG...]" >&2
     exit 2
 fi
-for tool in sway swaymsg Xwayland xhost; do
+for tool in sway swaymsg Xwayland xhost wtype; do
     if ! command -v "$tool" >/dev/null; then
         echo "with-sway: $tool is missing (scripts/install-deps --tests installs it)" >&2
         exit 2
@@ -26,8 +26,13 @@ E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/paradon-sway.XXXXXX")
 chmod 755 "$E2E_WORK"
 export E2E_WORK
 sway_pid=""
+keyboard_pid=""
 cleanup() {
     local status=$?
+    if [ -n "$keyboard_pid" ]; then
+        kill "$keyboard_pid" 2>/dev/null || true
+        wait "$keyboard_pid" 2>/dev/null || true
+    fi
     if [ -n "$sway_pid" ]; then
         kill "$sway_pid" 2>/dev/null || true
         wait "$sway_pid" 2>/dev/null || true
@@ -82,5 +87,26 @@ XWAYLAND_DISPLAY=$(cat "$XDG_RUNTIME_DIR/xwayland-display")
 export WAYLAND_DISPLAY SWAYSOCK XWAYLAND_DISPLAY
 # A Wayland session as a login manager describes it.
 export XDG_SESSION_TYPE=wayland
+
+# A desktop has a keyboard; the headless backend has none, and a seat without one has no keyboard
+# capability, so its clients hold no wl_keyboard. A virtual keyboard made then gives the seat that
+# capability, but its first keys reach nobody: the focused client gets the capability, binds its
+# keyboard and receives enter and keymap only after them. wtype sleeping before typing nothing
+# holds a virtual keyboard for the bed's lifetime, as a plugged-in keyboard would be.
+wtype -s 2000000 &
+keyboard_pid=$!
+deadline=$((SECONDS + 10))
+seat_has_keyboard() {
+    swaymsg -r -t get_seats | python3 -c '
+import json, sys
+sys.exit(0 if any(seat["capabilities"] & 2 for seat in json.load(sys.stdin)) else 1)'
+}
+until seat_has_keyboard; do
+    if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$keyboard_pid" 2>/dev/null; then
+        echo "with-sway: the seat got no keyboard" >&2
+        exit 3
+    fi
+    sleep 0.05
+done
 
 "$@"
