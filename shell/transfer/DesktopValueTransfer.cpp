@@ -2,8 +2,9 @@
 
 #include "shell/transfer/ClipboardTransfer.h"
 #include "shell/transfer/QtClipboardDesktop.h"
-#include "shell/transfer/x11/X11TransferDesktop.h"
+#include "shell/transfer/portal/PortalTransferDesktop.h"
 #include "shell/transfer/wayland/WaylandSession.h"
+#include "shell/transfer/x11/X11TransferDesktop.h"
 
 #include <QGuiApplication>
 
@@ -18,6 +19,13 @@ std::unique_ptr<TransferDesktop> desktopOfThisSession()
         if (x11->isConnected()) {
             return x11;
         }
+    }
+    // GNOME and Plasma: keys through the desktop portal, which asks the user once. Whether the
+    // portal offers RemoteDesktop is learnt at the first F2 without blocking; where it does not,
+    // F2 ends as on QtClipboardDesktop.
+    if (wayland::isWaylandSession() &&
+        PortalTransferDesktop::portalOnBus(QDBusConnection::sessionBus())) {
+        return std::make_unique<PortalTransferDesktop>();
     }
     return std::make_unique<QtClipboardDesktop>();
 }

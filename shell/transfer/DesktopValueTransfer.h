@@ -9,7 +9,8 @@ class ClipboardTransfer;
 class TransferDesktop;
 
 // The value transfer for the desktop this process runs on: the clipboard transfer with the X11
-// layer when the application runs on X11, and with Qt's clipboard alone elsewhere (where F2
+// layer when the application runs on X11, with the desktop portal in a Wayland session that has
+// one (F2 types the number's characters), and with Qt's clipboard alone elsewhere (where F2
 // leaves the number on the clipboard and says so).
 class DesktopValueTransfer : public QObject, public ValueTransferInterface {
     Q_OBJECT
