@@ -484,6 +484,7 @@ void ClipboardTransfer::giveUp(const char* reason)
 
 void ClipboardTransfer::end()
 {
+    qCDebug(lcTransfer).nospace() << "transfer ended " << m_sinceF2.elapsed() << " ms after F2";
     m_pollTimer.stop();
     m_step = Step::Idle;
     m_caller = nullptr;

@@ -45,7 +45,8 @@ private slots:
     void portalWithoutRemoteDesktopTypesNothing();
     void keysymOfEachCharacter_data();
     void keysymOfEachCharacter();
-    void windowsFollowTheApplicationsState();
+    // Last: it leaves a window of this application active.
+    void windowsAndTheKeysFollowTheApplicationsState();
 
 private:
     // Starts the private bus and the stand-in with these arguments, then the desktop.
@@ -353,27 +354,36 @@ void PortalTransferDesktopTest::keysymOfEachCharacter()
     QCOMPARE(PortalTransferDesktop::keysymOf(char32_t(character)), keysym);
 }
 
-void PortalTransferDesktopTest::windowsFollowTheApplicationsState()
+void PortalTransferDesktopTest::windowsAndTheKeysFollowTheApplicationsState()
 {
-    PortalTransferDesktop desktop(QDBusConnection(QStringLiteral("no bus")),
-                                  m_dir.filePath(QStringLiteral("token")));
-    QSignalSpy changed(&desktop, &TransferDesktop::activeWindowChanged);
-    // No window of this application has been active yet: the user works in another program.
+    startPortal({});
+    QSignalSpy changed(m_desktop.get(), &TransferDesktop::activeWindowChanged);
+    QSignalSpy prepared(m_desktop.get(), &TransferDesktop::typingPrepared);
+    // No window of this application is active: the user works in another program, or the
+    // desktop's consent dialog has the focus.
     QVERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
-    const TransferDesktop::Window other = desktop.activeWindow();
+    const TransferDesktop::Window other = m_desktop->activeWindow();
     QCOMPARE(other.id, PortalTransferDesktop::otherWindow);
-    QVERIFY(!desktop.isOwnWindow(other.id));
-    QVERIFY(desktop.isUserWindow(other));
+    QVERIFY(!m_desktop->isOwnWindow(other.id));
+    QVERIFY(m_desktop->isUserWindow(other));
+
+    // The consent is given while the dialog has the focus: the keys wait for it to come back.
+    m_desktop->prepareTyping();
+    QTRY_VERIFY(calls().contains(QStringLiteral("Start")));
+    QTest::qWait(300);
+    QCOMPARE(prepared.count(), 0);
 
     QWindow window;
     window.show();
     window.requestActivate();
-    QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    QTRY_COMPARE_WITH_TIMEOUT(prepared.count(), 1, 500);
+    QCOMPARE(prepared.first().first().toBool(), true);
+    QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     QCOMPARE(changed.count(), 1);
-    const TransferDesktop::Window own = desktop.activeWindow();
+    const TransferDesktop::Window own = m_desktop->activeWindow();
     QCOMPARE(own.id, PortalTransferDesktop::ownWindow);
-    QVERIFY(desktop.isOwnWindow(own.id));
-    QVERIFY(!desktop.isUserWindow(own));
+    QVERIFY(m_desktop->isOwnWindow(own.id));
+    QVERIFY(!m_desktop->isUserWindow(own));
 }
 
 QTEST_MAIN(PortalTransferDesktopTest)

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <chrono>
 
 // The portal's answers; QT_LOGGING_RULES="paradon.transfer.portal.debug=true" prints them.
 Q_LOGGING_CATEGORY(lcPortal, "paradon.transfer.portal", QtWarningMsg)
@@ -30,6 +31,9 @@ constexpr uint keyboardDevice = 1;
 constexpr uint persistUntilRevoked = 2;
 constexpr uint keyReleased = 0;
 constexpr uint keyPressed = 1;
+// How long the keys wait for the focus to come back from the consent dialog; a user who went on to
+// another window meanwhile is not waited for longer.
+constexpr std::chrono::milliseconds focusBackLimit{1000};
 // Response codes of a Request: 1 the user cancelled, 2 any other ending.
 constexpr uint responseSuccess = 0;
 
@@ -69,7 +73,17 @@ PortalTransferDesktop::PortalTransferDesktop(QDBusConnection bus, QString tokenF
     // same connection name can meet ours.
     m_tokenPrefix = QStringLiteral("paradon%1").arg(QRandomGenerator::global()->generate());
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            &TransferDesktop::activeWindowChanged);
+            [this](Qt::ApplicationState state) {
+                qCDebug(lcPortal) << (state == Qt::ApplicationActive ? "application active"
+                                                                     : "application inactive");
+                if (state == Qt::ApplicationActive && m_focusBack.isActive()) {
+                    m_focusBack.stop();
+                    finishPreparing(true);
+                }
+                emit activeWindowChanged();
+            });
+    m_focusBack.setSingleShot(true);
+    connect(&m_focusBack, &QTimer::timeout, this, [this] { finishPreparing(true); });
 }
 
 PortalTransferDesktop::~PortalTransferDesktop()
@@ -200,7 +214,13 @@ void PortalTransferDesktop::started(const QVariantMap& results)
     }
     qCDebug(lcPortal) << "session started" << m_session;
     m_state = State::Started;
-    finishPreparing(true);
+    // The consent dialog had the focus: the keys wait until the compositor has handed it back to
+    // our window, so that once ours hides it goes on to the user's, not to what the dialog left.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        finishPreparing(true);
+    } else {
+        m_focusBack.start(focusBackLimit);
+    }
 }
 
 void PortalTransferDesktop::callWithRequest(const QString& method, QVariantList arguments,
@@ -270,10 +290,12 @@ void PortalTransferDesktop::noteSessionClosed()
     // The user stopped the session (GNOME's "stop sharing"): as a refusal, for the rest of the run.
     qCDebug(lcPortal) << "the desktop closed the session";
     m_session.clear();
-    if (m_state == State::Asking) {
-        giveUp(State::Refused, "session closed while asking");
-    } else {
-        m_state = State::Refused;
+    m_requests.clear();
+    const bool preparing = m_state == State::Asking || m_focusBack.isActive();
+    m_focusBack.stop();
+    m_state = State::Refused;
+    if (preparing) {
+        finishPreparing(false);
     }
 }
 
@@ -282,6 +304,7 @@ void PortalTransferDesktop::giveUp(State state, const char* reason)
     qCDebug(lcPortal) << reason;
     const bool wasAsking = m_state == State::Asking;
     m_state = state;
+    m_requests.clear();
     if (state == State::Refused) {
         // A token passed in was spent by the refused dialog.
         writeToken({});

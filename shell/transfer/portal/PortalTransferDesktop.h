@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 #include <functional>
 
@@ -98,4 +99,6 @@ private:
     QHash<QString, std::function<void(const QVariantMap&)>> m_requests;
     int m_tokens = 0;
     QString m_tokenPrefix;
+    // Runs from a consent given until our window has the focus again.
+    QTimer m_focusBack;
 };
