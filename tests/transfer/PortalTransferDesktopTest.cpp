@@ -43,6 +43,9 @@ private slots:
     void restoreTokenOfOneRunIsHandedToTheNext();
     void portalOfVersionOneIsAskedForNoPersistence();
     void portalWithoutRemoteDesktopTypesNothing();
+    void portalThatChoosesItsOwnRequestPathsIsFollowed();
+    void sessionClosedByTheDesktopHoldsAsARefusal_data();
+    void sessionClosedByTheDesktopHoldsAsARefusal();
     void keysymOfEachCharacter_data();
     void keysymOfEachCharacter();
     // Last: it leaves a window of this application active.
@@ -332,6 +335,48 @@ void PortalTransferDesktopTest::portalWithoutRemoteDesktopTypesNothing()
     QCOMPARE(calls(), QStringList{"Get"});
     QVERIFY(!m_desktop->canTypeKeys());
     QVERIFY(!m_desktop->typeText(QStringLiteral("42")));
+}
+
+void PortalTransferDesktopTest::portalThatChoosesItsOwnRequestPathsIsFollowed()
+{
+    // Its Response comes on the path that the call's reply names, after the reply.
+    startPortal({QStringLiteral("--own-request-paths")});
+
+    QVERIFY(prepare());
+    QVERIFY(m_desktop->typeText(QStringLiteral("5")));
+
+    QTRY_COMPARE(keys(), (QList<Key>{{0x35, 1}, {0x35, 0}}));
+}
+
+void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal_data()
+{
+    QTest::addColumn<int>("closedAfter");
+    QTest::addColumn<bool>("typesFirst");
+    // This application is not active here: after the consent the keys wait a second for the
+    // focus to come back.
+    QTest::newRow("while the keys wait for the focus") << 100 << false;
+    QTest::newRow("after the keys were typed") << 1500 << true;
+}
+
+void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal()
+{
+    QFETCH(int, closedAfter);
+    QFETCH(bool, typesFirst);
+    startPortal({QStringLiteral("--close-after-start"), QString::number(closedAfter)});
+
+    QCOMPARE(prepare(), typesFirst);
+    if (typesFirst) {
+        QVERIFY(m_desktop->typeText(QStringLiteral("5")));
+        QTRY_COMPARE(keys().size(), 2);
+    }
+    QTRY_VERIFY(calls().contains(QStringLiteral("Session.Closed")));
+    QTRY_VERIFY(!m_desktop->canTypeKeys());
+
+    QVERIFY(!m_desktop->typeText(QStringLiteral("6")));
+    QVERIFY(!prepare());
+    QTest::qWait(200);
+    QCOMPARE(calls().count(QStringLiteral("CreateSession")), 1);
+    QCOMPARE(keys().size(), typesFirst ? 2 : 0);
 }
 
 void PortalTransferDesktopTest::keysymOfEachCharacter_data()

@@ -5,11 +5,15 @@
 # portal whose user gives or refuses consent.
 #
 #   portal-stand-in.py --log FILE [--consent given|refused|other|no-keyboard] [--version N]
-#                      [--no-remote-desktop] [--token-prefix TEXT]
+#                      [--no-remote-desktop] [--token-prefix TEXT] [--own-request-paths]
+#                      [--close-after-start MS]
 #
 # It follows the published interface: each call returns the path of a Request object whose
 # Response signal carries the result; the Response is sent before the call's reply, the
 # earliest a portal can send it, so a caller that subscribes only after the reply misses it.
+# --own-request-paths plays a portal older than 0.9, which ignored handle_token, chose the
+# Request's path itself and answered later. --close-after-start closes each started session
+# from the portal's side that many milliseconds later, as the desktop's "stop sharing" does.
 # Start hands out a restore token when persist_mode 2 was asked for, and SelectDevices logs the
 # token it was handed. "ready" on standard output once the portal's name is on the bus.
 #
@@ -105,14 +109,27 @@ class Portal(dbus.service.Object):
         self.log = log
         self.sessions = {}
         self.tokens = 0
+        self.requests = 0
 
     def answer(self, sender, options, response, results):
         """Exports the Request, sends its Response, and returns its path for the reply."""
-        token = str(options.get("handle_token", "t%d" % id(options)))
+        self.requests += 1
+        if self.args.own_request_paths:
+            token = "request%d" % self.requests
+        else:
+            token = str(options.get("handle_token", "request%d" % self.requests))
         path = "%s/request/%s/%s" % (PORTAL_PATH, sender_element(sender), token)
         request = Request(self.bus, path, self.log)
-        request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
-        request.remove_from_connection()
+
+        def respond():
+            request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
+            request.remove_from_connection()
+            return False
+
+        if self.args.own_request_paths:
+            GLib.timeout_add(50, respond)
+        else:
+            respond()
         return dbus.ObjectPath(path)
 
     def session_of(self, handle, sender):
@@ -184,6 +201,14 @@ class Portal(dbus.service.Object):
             self.tokens += 1
             results["restore_token"] = dbus.String("%s%d" % (self.args.token_prefix, self.tokens))
         session.started = consent == "given"
+        if session.started and self.args.close_after_start is not None:
+            def close():
+                self.log.write(call="Session.Closed", session=session.path)
+                session.Closed(dbus.Dictionary({}, signature="sv"))
+                self.sessions.pop(session.path, None)
+                session.remove_from_connection()
+                return False
+            GLib.timeout_add(self.args.close_after_start, close)
         return self.answer(sender, options, 0, results)
 
     @dbus.service.method(REMOTE_DESKTOP, in_signature="oa{sv}iu", out_signature="",
@@ -205,6 +230,8 @@ def main():
     parser.add_argument("--version", type=int, default=2)
     parser.add_argument("--no-remote-desktop", action="store_true")
     parser.add_argument("--token-prefix", default="token-")
+    parser.add_argument("--own-request-paths", action="store_true")
+    parser.add_argument("--close-after-start", type=int, metavar="MS")
     args = parser.parse_args()
 
     DBusGMainLoop(set_as_default=True)
