@@ -9,7 +9,7 @@
 #
 #   with-weston.sh COMMAND [ARG...]
 #
-# The command sees WAYLAND_DISPLAY (a path), XDG_RUNTIME_DIR, WESTON_KEYBOARD_DISPLAY (the X display
+# The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, WESTON_KEYBOARD_DISPLAY (the X display
 # whose keyboard weston reads: xdotool there types into weston's focused window; DISPLAY itself
 # stays unset) and E2E_WORK, a scratch folder removed afterwards.
 set -euo pipefail
@@ -110,8 +110,10 @@ until [ -S "$weston_runtime/wayland-1" ] && grep -q "launching.*weston-desktop-s
     fi
     sleep 0.05
 done
-# An absolute path: the socket is not in the command's runtime folder.
-export WAYLAND_DISPLAY="$weston_runtime/wayland-1"
+# Named as on a desktop, relative to the runtime folder (an absolute path would also make the
+# program's one-copy socket name too long for a socket).
+ln -s "$weston_runtime/wayland-1" "$XDG_RUNTIME_DIR/wayland-1"
+export WAYLAND_DISPLAY=wayland-1
 # A Wayland session as a login manager describes it.
 export XDG_SESSION_TYPE=wayland
 # Xvfb has no window manager: the keyboard goes to the window under the pointer, weston's.
