@@ -150,11 +150,12 @@ run_refused() {
     wait_for 5 clipboard_is 2500000 || fail "the clipboard holds '$(wl-paste 2>/dev/null)'"
     # F2 again in the same run: the refusal holds, and no second dialog is shown. Until the box
     # has gone, F2 reaches no window.
-    local attempt
-    for attempt in 1 2 3 4 5; do
+    local attempts=0
+    until second_fallback || [ "$attempts" -ge 5 ]; do
         press key F2
         wait_for 1 second_fallback && break
         press key Return
+        attempts=$((attempts + 1))
     done
     second_fallback || fail "the second F2 did not end in the fallback"
     calls_are Start 1 || fail "the desktop was asked $(count_calls Start) times"
