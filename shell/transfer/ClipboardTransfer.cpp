@@ -98,6 +98,7 @@ ClipboardTransfer::ClipboardTransfer(TransferDesktop& desktop, QObject* parent)
         }
     });
     connect(&m_desktop, &TransferDesktop::clipboardRead, this, &ClipboardTransfer::clipboardRead);
+    connect(&m_desktop, &TransferDesktop::typingPrepared, this, &ClipboardTransfer::typingPrepared);
     // The window active at start is the one the user worked in before starting Paradon.
     noteActiveWindowChanged();
 }
@@ -177,6 +178,12 @@ void ClipboardTransfer::transfer(Caller& caller, const QString& number)
     m_requests = 0;
     m_sinceF2.start();
     m_sinceKeys.invalidate();
+    m_typing = !m_desktop.canRestoreClipboard();
+    if (m_typing) {
+        m_step = Step::Preparing;
+        m_desktop.prepareTyping();
+        return;
+    }
     m_step = Step::Saving;
     m_desktop.readClipboard(m_timing.save);
 }
@@ -218,19 +225,11 @@ void ClipboardTransfer::saved(const ClipboardContent& content)
         // Nothing can type the keys here (a Wayland session, an X server without XTest): the
         // number stays on the clipboard and the window stays shown, so the user can paste it.
         qCDebug(lcTransfer) << "no keystrokes on this desktop; the number stays on the clipboard";
-        if (m_desktop.offer(numberContent(m_number))) {
-            emit messageForUser(tr("Değer panoya kopyalandı, ancak bu masaüstünde kendiliğinden "
-                                   "yapıştırılamıyor. Ctrl+V ile yapıştırabilirsiniz."));
-        }
-        end();
+        leaveNumberOnClipboard(noKeysHereMessage());
         return;
     }
 
-    if (m_previousWindow.id == 0 || !m_desktop.isUserWindow(m_previousWindow)) {
-        qCDebug(lcTransfer) << "no window to type into; nothing typed";
-        m_previousWindow = {};
-        emit messageForUser(tr("Değerin yazılacağı pencere bulunamadı. Önce değerin gideceği "
-                               "alanı tıklayın, sonra bu pencereye dönüp F2'ye basın."));
+    if (!hasEarlierWindow()) {
         end();
         return;
     }
@@ -243,6 +242,44 @@ void ClipboardTransfer::saved(const ClipboardContent& content)
     m_offered = true;
     qCDebug(lcTransfer).nospace() << "saved " << m_saved.size() << " format(s) in " << savedAt
                                   << " ms";
+    hideAndWaitForModifiers();
+}
+
+void ClipboardTransfer::typingPrepared(bool ready)
+{
+    if (m_step != Step::Preparing) {
+        return;
+    }
+    if (!ready) {
+        // The user refused the desktop's consent dialog, or the desktop offers no way to type.
+        qCDebug(lcTransfer) << "no keystrokes on this desktop; the number stays on the clipboard";
+        leaveNumberOnClipboard(noKeysHereMessage());
+        return;
+    }
+    qCDebug(lcTransfer).nospace() << "typing ready at " << m_sinceF2.elapsed() << " ms";
+    // Unlike after the save, the active window is not looked at here: a consent dialog that the
+    // desktop showed meanwhile held the focus, and hands it back on the desktop's own time.
+    if (!hasEarlierWindow()) {
+        end();
+        return;
+    }
+    hideAndWaitForModifiers();
+}
+
+bool ClipboardTransfer::hasEarlierWindow()
+{
+    if (m_previousWindow.id != 0 && m_desktop.isUserWindow(m_previousWindow)) {
+        return true;
+    }
+    qCDebug(lcTransfer) << "no window to type into; nothing typed";
+    m_previousWindow = {};
+    emit messageForUser(tr("Değerin yazılacağı pencere bulunamadı. Önce değerin gideceği "
+                           "alanı tıklayın, sonra bu pencereye dönüp F2'ye basın."));
+    return false;
+}
+
+void ClipboardTransfer::hideAndWaitForModifiers()
+{
     m_caller->hideForTransfer();
     m_step = Step::WaitingForModifiers;
     m_sinceStep.start();
@@ -302,6 +339,10 @@ void ClipboardTransfer::paste()
         giveUp("the earlier window is gone");
         return;
     }
+    if (m_typing) {
+        typeCharacters();
+        return;
+    }
     if (!m_desktop.ownsClipboard()) {
         // Another program took the clipboard meanwhile: typing would paste its content, and
         // putting the saved content back would throw away the newer one.
@@ -316,8 +357,7 @@ void ClipboardTransfer::paste()
         m_offered = false;
         m_desktop.endPaste();
         m_caller->showAfterTransfer();
-        emit messageForUser(tr("Değer panoya kopyalandı, ancak tuşlara basılamadı. "
-                               "Ctrl+V ile yapıştırabilirsiniz."));
+        emit messageForUser(keysFailedMessage());
         end();
         return;
     }
@@ -325,6 +365,41 @@ void ClipboardTransfer::paste()
     qCDebug(lcTransfer).nospace() << "keys sent " << m_sinceF2.elapsed() << " ms after F2";
     m_step = Step::WaitingForReceiver;
     m_limitTimer.start(m_timing.readLimit);
+}
+
+void ClipboardTransfer::typeCharacters()
+{
+    if (!m_desktop.typeText(m_number)) {
+        qCDebug(lcTransfer) << "the characters could not be typed; the number stays on the "
+                               "clipboard";
+        m_caller->showAfterTransfer();
+        leaveNumberOnClipboard(keysFailedMessage());
+        return;
+    }
+    qCDebug(lcTransfer).nospace() << "characters typed " << m_sinceF2.elapsed()
+                                  << " ms after F2; the clipboard untouched";
+    end();
+}
+
+void ClipboardTransfer::leaveNumberOnClipboard(const QString& message)
+{
+    m_offered = false;
+    if (m_desktop.offer(numberContent(m_number))) {
+        emit messageForUser(message);
+    }
+    end();
+}
+
+QString ClipboardTransfer::noKeysHereMessage()
+{
+    return tr("Değer panoya kopyalandı, ancak bu masaüstünde kendiliğinden yapıştırılamıyor. "
+              "Ctrl+V ile yapıştırabilirsiniz.");
+}
+
+QString ClipboardTransfer::keysFailedMessage()
+{
+    return tr("Değer panoya kopyalandı, ancak tuşlara basılamadı. "
+              "Ctrl+V ile yapıştırabilirsiniz.");
 }
 
 void ClipboardTransfer::noteClipboardRequest(TransferDesktop::WindowId requestor, bool forContent)
@@ -397,7 +472,9 @@ void ClipboardTransfer::giveUp(const char* reason)
     qCDebug(lcTransfer).nospace() << reason << " at " << m_sinceF2.elapsed()
                                   << " ms; nothing typed, clipboard put back";
     m_pollTimer.stop();
-    if (m_desktop.ownsClipboard()) {
+    // A transfer that types characters put nothing on the clipboard: a number an earlier F2 left
+    // there for the user stays.
+    if (m_offered && m_desktop.ownsClipboard()) {
         m_desktop.offer(m_saved);
     }
     m_offered = false;
@@ -407,6 +484,7 @@ void ClipboardTransfer::giveUp(const char* reason)
 
 void ClipboardTransfer::end()
 {
+    qCDebug(lcTransfer).nospace() << "transfer ended " << m_sinceF2.elapsed() << " ms after F2";
     m_pollTimer.stop();
     m_step = Step::Idle;
     m_caller = nullptr;

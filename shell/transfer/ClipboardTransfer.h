@@ -19,6 +19,10 @@
 // once the user has let go of every modifier; otherwise nothing is typed and the clipboard is
 // put back.
 //
+// Where the desktop cannot put the clipboard back once the receiver has the focus, the number's
+// characters are typed instead: the clipboard is neither saved nor changed, unless nothing can be
+// typed, and then the number is left on it for the user to paste, with a message.
+//
 // The restore waits for the receiver instead of a fixed time: the receiver's requests for the
 // clipboard are reported to noteClipboardRequest(); the content goes back after a short quiet
 // spell following the first one, or when the wait's limit runs out.
@@ -77,14 +81,31 @@ signals:
     void ended();
 
 private:
-    enum class Step { Idle, Saving, WaitingForModifiers, Activating, WaitingForReceiver, Checking };
+    enum class Step {
+        Idle,
+        Saving,
+        Preparing,
+        WaitingForModifiers,
+        Activating,
+        WaitingForReceiver,
+        Checking
+    };
 
     void clipboardRead(const ClipboardContent& content, bool complete);
+    void typingPrepared(bool ready);
+    // Whether there is a window to type into; says so to the user when there is none.
+    bool hasEarlierWindow();
+    void hideAndWaitForModifiers();
     void saved(const ClipboardContent& content);
     void checkModifiers();
     void startActivation();
     void checkActivation();
     void paste();
+    void typeCharacters();
+    // Ends a transfer that cannot type: the number stays on the clipboard for the user to paste.
+    void leaveNumberOnClipboard(const QString& message);
+    static QString noKeysHereMessage();
+    static QString keysFailedMessage();
     void finishWaiting();
     void replacementRead(const ClipboardContent& content);
     // Ends a transfer that put the number on the clipboard but typed nothing.
@@ -99,6 +120,8 @@ private:
     Step m_step = Step::Idle;
     Caller* m_caller = nullptr;
     QString m_number;
+    // Whether this transfer types the number's characters instead of pasting it.
+    bool m_typing = false;
     ClipboardContent m_saved;
     bool m_offered = false;
     int m_requests = 0;

@@ -2,6 +2,7 @@
 
 #include "shell/transfer/ClipboardTransfer.h"
 #include "shell/transfer/QtClipboardDesktop.h"
+#include "shell/transfer/portal/PortalTransferDesktop.h"
 #include "shell/transfer/wayland/WaylandSession.h"
 #include "shell/transfer/wayland/WlrootsTransferDesktop.h"
 #include "shell/transfer/x11/X11TransferDesktop.h"
@@ -28,8 +29,12 @@ std::unique_ptr<TransferDesktop> desktopOfThisSession()
     if (wlroots->isUsable()) {
         return wlroots;
     }
-    // The desktop portal (GNOME, KDE) is the next to ask, here, before the fallback.
-
+    // GNOME and Plasma: keys through the desktop portal, which asks the user once. Whether the
+    // portal offers RemoteDesktop is learnt at the first F2 without blocking; where it does not,
+    // F2 ends as on QtClipboardDesktop.
+    if (PortalTransferDesktop::portalOnBus(QDBusConnection::sessionBus())) {
+        return std::make_unique<PortalTransferDesktop>();
+    }
     // Nothing types keys here: F2 leaves the number on the clipboard and says so.
     return std::make_unique<QtClipboardDesktop>();
 }

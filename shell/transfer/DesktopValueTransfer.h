@@ -9,9 +9,10 @@ class ClipboardTransfer;
 class TransferDesktop;
 
 // The value transfer for the desktop this process runs on: the clipboard transfer with the X11
-// layer when the application runs on X11, with the wlroots layer in a Wayland session whose
-// compositor offers its protocols, and with Qt's clipboard alone elsewhere (where F2 leaves the
-// number on the clipboard and says so).
+// layer when the application runs on X11; in a Wayland session, with the wlroots layer where the
+// compositor offers its protocols, else with the desktop portal where there is one (F2 types the
+// number's characters); and with Qt's clipboard alone elsewhere (where F2 leaves the number on
+// the clipboard and says so).
 class DesktopValueTransfer : public QObject, public ValueTransferInterface {
     Q_OBJECT
 

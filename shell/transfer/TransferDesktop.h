@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaObject>
 #include <QObject>
+#include <QString>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -19,8 +21,8 @@ struct ClipboardFormat {
 using ClipboardContent = std::vector<ClipboardFormat>;
 
 // What the value transfer needs from the desktop it runs on: the clipboard, the windows, and
-// keystrokes. One implementation per platform (X11 today); tests use one that records calls.
-// Every call returns at once; what takes the desktop time is reported by a signal.
+// keystrokes. One implementation per platform (X11, the desktop portal); tests use one that
+// records calls. Every call returns at once; what takes the desktop time is reported by a signal.
 class TransferDesktop : public QObject {
     Q_OBJECT
 
@@ -61,6 +63,20 @@ public:
     // receiver has handled it.
     virtual void endPaste() = 0;
 
+    // Whether this process can put the user's clipboard back while another program has the
+    // keyboard focus. Where it cannot (a Wayland desktop without data control, such as GNOME or
+    // Plasma), the number is typed as characters instead and the clipboard is left alone.
+    virtual bool canRestoreClipboard() { return true; }
+    // Readies typeText(); a desktop may first ask the user's consent. typingPrepared() follows.
+    virtual void prepareTyping()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { emit typingPrepared(canTypeKeys()); }, Qt::QueuedConnection);
+    }
+    // Types each character of the text as a key press and release into the window with the
+    // keyboard focus; false when the keys could not be handed to the desktop.
+    virtual bool typeText(const QString&) { return false; }
+
     // Starts reading every format of the clipboard, all within budget; clipboardRead() follows.
     virtual void readClipboard(std::chrono::milliseconds budget) = 0;
     // Makes this process the clipboard's owner with the content; an empty content empties the
@@ -83,4 +99,7 @@ signals:
     // requestor asked for the offered content; forContent is false for a question such as
     // TARGETS that reads none of it.
     void clipboardRequested(TransferDesktop::WindowId requestor, bool forContent);
+    // The preparation started by prepareTyping() ended: ready is false when nothing can be typed
+    // (the user refused, or the desktop offers no way).
+    void typingPrepared(bool ready);
 };

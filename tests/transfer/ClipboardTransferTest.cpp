@@ -89,6 +89,12 @@ private slots:
     void secondTransferWhileWaitingSavesTheUsersContent();
     void destructionWhileWaitingPutsTheContentBack();
     void destructionAfterANewerCopyLeavesIt();
+    void typingStepsRunInOrderAndLeaveTheClipboardAlone();
+    void typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage_data();
+    void typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage();
+    void typingThatWaitsInVainLeavesTheClipboardAlone_data();
+    void typingThatWaitsInVainLeavesTheClipboardAlone();
+    void secondF2WhileTheDesktopAsksForConsentIsLetGo();
 
 private:
     void makeTransfer();
@@ -527,6 +533,120 @@ void ClipboardTransferTest::destructionAfterANewerCopyLeavesIt()
     m_transfer.reset();
 
     QCOMPARE(clipboardText(), QStringLiteral("newer"));
+}
+
+void ClipboardTransferTest::typingStepsRunInOrderAndLeaveTheClipboardAlone()
+{
+    m_desktop->restoresClipboard = false;
+    QString atKeys;
+    m_desktop->whileTyping = [&] { atKeys = clipboardText(); };
+    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+
+    pressF2(QStringLiteral("-1234567,89"));
+
+    QCOMPARE(m_log, (QStringList{"prepare typing", "hide", "wait for modifiers",
+                                 QStringLiteral("activate %1").arg(earlierWindow, 0, 16),
+                                 "type -1234567,89"}));
+    QCOMPARE(atKeys, QStringLiteral("abc"));
+    QCOMPARE(m_desktop->offers, 0);
+    QCOMPARE(clipboardText(), QStringLiteral("abc"));
+    QVERIFY(m_window->isHidden());
+    QCOMPARE(message.count(), 0);
+    QVERIFY(!m_transfer->isBusy());
+}
+
+void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage_data()
+{
+    QTest::addColumn<bool>("consent");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("the user refused the desktop's consent")
+        << false << QStringList{"prepare typing"};
+    QTest::newRow("the keys could not be handed to the desktop")
+        << true
+        << QStringList{"prepare typing",
+                       "hide",
+                       "wait for modifiers",
+                       QStringLiteral("activate %1").arg(earlierWindow, 0, 16),
+                       "type 42",
+                       "show"};
+}
+
+void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage()
+{
+    QFETCH(bool, consent);
+    QFETCH(QStringList, steps);
+    m_desktop->restoresClipboard = false;
+    m_desktop->typingReady = consent;
+    m_desktop->typeSucceeds = false;
+    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+
+    pressF2(QStringLiteral("42"));
+
+    QCOMPARE(m_log, steps);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(message.count(), 1);
+    QVERIFY(message.first().first().toString().contains(QStringLiteral("Ctrl+V")));
+    QCOMPARE(clipboardText(), QStringLiteral("42"));
+    QVERIFY(!m_transfer->isBusy());
+}
+
+void ClipboardTransferTest::typingThatWaitsInVainLeavesTheClipboardAlone_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("numberOfAnEarlierF2");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("messages");
+
+    const QString activate = QStringLiteral("activate %1").arg(earlierWindow, 0, 16);
+    const QStringList held{"prepare typing", "hide", "wait for modifiers", "show"};
+    QTest::newRow("modifiers held") << "held" << false << held << 0;
+    // A number that an F2 without keys left for the user to paste is the user's now.
+    QTest::newRow("modifiers held over an earlier F2's number") << "held" << true << held << 0;
+    QTest::newRow("the earlier window never became active")
+        << "inactive" << false
+        << QStringList{"prepare typing", "hide", "wait for modifiers", activate, "show"} << 0;
+    QTest::newRow("no earlier window") << "none" << false << QStringList{"prepare typing"} << 1;
+}
+
+void ClipboardTransferTest::typingThatWaitsInVainLeavesTheClipboardAlone()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, numberOfAnEarlierF2);
+    QFETCH(QStringList, steps);
+    QFETCH(int, messages);
+    m_desktop->restoresClipboard = false;
+    m_desktop->modifiersStayHeld = situation == QLatin1String("held");
+    m_desktop->activationSucceeds = situation != QLatin1String("inactive");
+    if (situation == QLatin1String("none")) {
+        m_desktop->closed << earlierWindow;
+    }
+    const QString before = numberOfAnEarlierF2 ? QStringLiteral("7") : QStringLiteral("abc");
+    if (numberOfAnEarlierF2) {
+        m_desktop->offer(ClipboardTransfer::numberContent(before));
+        m_desktop->offers = 0;
+    }
+    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+
+    pressF2(QStringLiteral("42"));
+
+    QCOMPARE(m_log, steps);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(message.count(), messages);
+    QCOMPARE(m_desktop->offers, 0);
+    QCOMPARE(clipboardText(), before);
+    QVERIFY(!m_transfer->isBusy());
+}
+
+void ClipboardTransferTest::secondF2WhileTheDesktopAsksForConsentIsLetGo()
+{
+    m_desktop->restoresClipboard = false;
+
+    m_transfer->transfer(*m_window, QStringLiteral("1"));
+    m_transfer->transfer(*m_window, QStringLiteral("2"));
+    QTRY_VERIFY(!m_transfer->isBusy());
+
+    QCOMPARE(m_log.count(QStringLiteral("prepare typing")), 1);
+    QCOMPARE(m_log.last(), QStringLiteral("type 1"));
 }
 
 QTEST_MAIN(ClipboardTransferTest)

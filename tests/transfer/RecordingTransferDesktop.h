@@ -59,6 +59,21 @@ public:
         return pasteSucceeds;
     }
     void endPaste() override {}
+    bool canRestoreClipboard() override { return restoresClipboard; }
+    void prepareTyping() override
+    {
+        m_log << QStringLiteral("prepare typing");
+        // A consent dialog answers on the user's time, never within the call.
+        QTimer::singleShot(0, this, [this] { emit typingPrepared(typingReady); });
+    }
+    bool typeText(const QString& text) override
+    {
+        m_log << QStringLiteral("type %1").arg(text);
+        if (whileTyping) {
+            whileTyping();
+        }
+        return typeSucceeds;
+    }
 
     void readClipboard(std::chrono::milliseconds) override
     {
@@ -72,6 +87,7 @@ public:
     }
     bool offer(const ClipboardContent& content) override
     {
+        ++offers;
         clipboard = content;
         owned = !content.empty();
         return true;
@@ -109,13 +125,18 @@ public:
     bool modifiersStayHeld = false;
     bool pasteSucceeds = true;
     bool clipboardStalls = false;
+    bool restoresClipboard = true;
+    bool typingReady = true;
+    bool typeSucceeds = true;
     int budgetSpent = 50;
     QList<WindowId> closed;
     QList<WindowId> recycled;
     ClipboardContent clipboard;
     bool owned = false;
+    int offers = 0;
     std::function<void()> whileWaitingForModifiers;
     std::function<void()> whilePasting;
+    std::function<void()> whileTyping;
 
 private:
     QStringList& m_log;

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "shell/transfer/QtClipboardDesktop.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+#include <functional>
+
+class QDBusMessage;
+
+// The transfer's desktop on Wayland desktops that offer no protocol to type keys or keep the
+// clipboard (GNOME, Plasma): keystrokes go through the desktop portal's RemoteDesktop
+// interface, which asks the user's consent once; the clipboard goes through Qt and cannot be put
+// back once another program has the focus, so the number is typed as characters.
+//
+// https://flatpak.github.io/xdg-desktop-portal/docs/doc-org.freedesktop.portal.RemoteDesktop.html
+//
+// The session is set up at the first F2 of a run (CreateSession, SelectDevices, Start, each
+// answered by a Request's Response signal) and kept open for the later ones. A refusal holds
+// for the rest of the run: no second dialog. Where the portal lets the consent persist, its
+// restore token is kept in a small file and handed back at the next run's first F2, so that the
+// desktop need not ask again.
+//
+// Wayland tells a program nothing of other programs' windows. The windows are mapped onto that:
+// while this application is active, the active window is its own; while it is not, it is
+// "another window", the one the user worked in, which is the window the keys reach once ours
+// has gone. Activation is the compositor's: it gives the focus back when our window hides.
+class PortalTransferDesktop : public QtClipboardDesktop {
+    Q_OBJECT
+
+public:
+    // The two windows this desktop can tell apart.
+    static constexpr WindowId ownWindow = 1;
+    static constexpr WindowId otherWindow = 2;
+
+    // Whether the portal's service is on the bus or can be started by it; asks the bus daemon
+    // only, which answers at once. Whether the portal offers RemoteDesktop is learnt at the
+    // first F2.
+    static bool portalOnBus(const QDBusConnection& bus);
+    // Where the restore token is kept: in the user's configuration folder for this program.
+    static QString defaultTokenFile();
+
+    // bus and tokenFile default to the session bus and defaultTokenFile().
+    explicit PortalTransferDesktop(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                   QString tokenFile = defaultTokenFile(),
+                                   QObject* parent = nullptr);
+    // Closes the session; the portal would close it anyway once this process leaves the bus.
+    ~PortalTransferDesktop() override;
+
+    bool canTypeKeys() override;
+    Window activeWindow() override;
+    bool isOwnWindow(WindowId window) const override { return window == ownWindow; }
+    bool sameClient(WindowId first, WindowId second) const override
+    {
+        return first != 0 && first == second;
+    }
+    bool isUserWindow(const Window& window) override { return window.id == otherWindow; }
+    void requestActivation(WindowId) override {}
+    bool modifiersHeld() override;
+    bool canRestoreClipboard() override { return false; }
+    void prepareTyping() override;
+    bool typeText(const QString& text) override;
+
+    // The keysym that types the character: Latin-1 characters are their own keysyms, others
+    // the Unicode keysym range (X11's keysymdef.h convention, which the portal follows).
+    static quint32 keysymOf(char32_t character);
+
+private slots:
+    // QtDBus connects bus signals by the slot's signature; the message names the Request.
+    void noteResponse(uint response, const QVariantMap& results, const QDBusMessage& message);
+    void noteSessionClosed();
+
+private:
+    enum class State { Unknown, Asking, Started, Refused, Unavailable };
+
+    void versionRead(const QDBusMessage& reply);
+    void createSession();
+    void selectDevices();
+    void start();
+    void started(const QVariantMap& results);
+    // Calls a portal method that answers with a Request; then is called with its Response's
+    // results when the response is 0, and any other ending makes the desktop give up.
+    void callWithRequest(const QString& method, QVariantList arguments, QVariantMap options,
+                         std::function<void(const QVariantMap&)> then);
+    void giveUp(State state, const char* reason);
+    void finishPreparing(bool ready);
+    QString readToken() const;
+    void writeToken(const QString& token) const;
+
+    QDBusConnection m_bus;
+    QString m_tokenFile;
+    State m_state = State::Unknown;
+    uint m_version = 0;
+    QString m_session;
+    // What each Request awaiting its Response continues with, by the Request's path.
+    QHash<QString, std::function<void(const QVariantMap&)>> m_requests;
+    int m_tokens = 0;
+    QString m_tokenPrefix;
+    // Runs from a consent given until our window has the focus again.
+    QTimer m_focusBack;
+};

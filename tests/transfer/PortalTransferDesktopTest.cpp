@@ -1,0 +1,435 @@
+// The desktop portal's keystrokes against a recording stand-in for the portal (python3-dbus) on
+// a private bus of each test's own (dbus-daemon), on Qt's offscreen platform.
+#include "shell/transfer/portal/PortalTransferDesktop.h"
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+namespace {
+
+struct Key {
+    int keysym;
+    int state;
+    bool operator==(const Key&) const = default;
+};
+
+char* toString(const Key& key)
+{
+    return qstrdup(QByteArray::number(key.keysym, 16) + (key.state == 1 ? " down" : " up"));
+}
+
+} // namespace
+
+class PortalTransferDesktopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void consentGivenTypesEachCharacterAsAKeysymPressAndRelease();
+    void refusalHoldsForTheRunWithoutASecondDialog_data();
+    void refusalHoldsForTheRunWithoutASecondDialog();
+    void sessionIsKeptForLaterTransfers();
+    void restoreTokenOfOneRunIsHandedToTheNext();
+    void portalOfVersionOneIsAskedForNoPersistence();
+    void portalWithoutRemoteDesktopTypesNothing();
+    void portalThatChoosesItsOwnRequestPathsIsFollowed();
+    void sessionClosedByTheDesktopHoldsAsARefusal_data();
+    void sessionClosedByTheDesktopHoldsAsARefusal();
+    void keysymOfEachCharacter_data();
+    void keysymOfEachCharacter();
+    // Last: it leaves a window of this application active.
+    void windowsAndTheKeysFollowTheApplicationsState();
+
+private:
+    // Starts the private bus and the stand-in with these arguments, then the desktop.
+    void startPortal(const QStringList& arguments);
+    void makeDesktop();
+    // prepareTyping() and its answer.
+    bool prepare();
+    QList<QJsonObject> log() const;
+    QStringList calls() const;
+    QJsonObject firstCall(const QString& name) const;
+    QList<Key> keys() const;
+    QString storedToken() const;
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QProcess m_standIn;
+    QString m_connectionName;
+    int m_connections = 0;
+    std::unique_ptr<PortalTransferDesktop> m_desktop;
+};
+
+void PortalTransferDesktopTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    QFile::remove(m_dir.filePath(QStringLiteral("portal.log")));
+    QFile::remove(m_dir.filePath(QStringLiteral("token")));
+}
+
+void PortalTransferDesktopTest::cleanup()
+{
+    m_desktop.reset();
+    if (!m_connectionName.isEmpty()) {
+        QDBusConnection::disconnectFromBus(m_connectionName);
+        m_connectionName.clear();
+    }
+    for (QProcess* process : {&m_standIn, &m_bus}) {
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            process->waitForFinished(3000);
+        }
+    }
+}
+
+void PortalTransferDesktopTest::startPortal(const QStringList& arguments)
+{
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                 QStringLiteral("--print-address=1")});
+    QVERIFY2(m_bus.waitForStarted(5000), "dbus-daemon is missing (scripts/install-deps --tests)");
+    QVERIFY(m_bus.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    m_standIn.setProcessEnvironment(environment);
+    m_standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_standIn.start(
+        QStringLiteral(PORTAL_STAND_IN),
+        QStringList{QStringLiteral("--log"), m_dir.filePath(QStringLiteral("portal.log"))} +
+            arguments);
+    QVERIFY(m_standIn.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_standIn.canReadLine() || m_standIn.state() == QProcess::NotRunning,
+                             10000);
+    QCOMPARE(m_standIn.readLine().trimmed(), QByteArray("ready"));
+
+    m_connectionName = QStringLiteral("portal-test-%1").arg(++m_connections);
+    QVERIFY(QDBusConnection::connectToBus(address, m_connectionName).isConnected());
+    makeDesktop();
+}
+
+void PortalTransferDesktopTest::makeDesktop()
+{
+    m_desktop = std::make_unique<PortalTransferDesktop>(QDBusConnection(m_connectionName),
+                                                        m_dir.filePath(QStringLiteral("token")));
+}
+
+bool PortalTransferDesktopTest::prepare()
+{
+    QSignalSpy prepared(m_desktop.get(), &TransferDesktop::typingPrepared);
+    m_desktop->prepareTyping();
+    if (!prepared.wait(10000)) {
+        qWarning("no answer to prepareTyping()");
+        return false;
+    }
+    return prepared.count() == 1 && prepared.first().first().toBool();
+}
+
+QList<QJsonObject> PortalTransferDesktopTest::log() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("portal.log")));
+    QList<QJsonObject> entries;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty()) {
+                entries << QJsonDocument::fromJson(line).object();
+            }
+        }
+    }
+    return entries;
+}
+
+QStringList PortalTransferDesktopTest::calls() const
+{
+    QStringList names;
+    for (const QJsonObject& entry : log()) {
+        names << entry.value(QStringLiteral("call")).toString();
+    }
+    return names;
+}
+
+QJsonObject PortalTransferDesktopTest::firstCall(const QString& name) const
+{
+    for (const QJsonObject& entry : log()) {
+        if (entry.value(QStringLiteral("call")).toString() == name) {
+            return entry;
+        }
+    }
+    return {};
+}
+
+QList<Key> PortalTransferDesktopTest::keys() const
+{
+    QList<Key> typed;
+    for (const QJsonObject& entry : log()) {
+        if (entry.value(QStringLiteral("call")).toString() ==
+            QLatin1String("NotifyKeyboardKeysym")) {
+            typed << Key{entry.value(QStringLiteral("keysym")).toInt(),
+                         entry.value(QStringLiteral("state")).toInt()};
+        }
+    }
+    return typed;
+}
+
+QString PortalTransferDesktopTest::storedToken() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("token")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void PortalTransferDesktopTest::consentGivenTypesEachCharacterAsAKeysymPressAndRelease()
+{
+    startPortal({});
+
+    QVERIFY(prepare());
+    QVERIFY(m_desktop->typeText(QStringLiteral("-1.234,5")));
+
+    QTRY_COMPARE(keys().size(), 16);
+    QCOMPARE(calls().mid(0, 4), (QStringList{"Get", "CreateSession", "SelectDevices", "Start"}));
+    QList<Key> expected;
+    for (const int keysym : {0x2d, 0x31, 0x2e, 0x32, 0x33, 0x34, 0x2c, 0x35}) {
+        expected << Key{keysym, 1} << Key{keysym, 0};
+    }
+    QCOMPARE(keys(), expected);
+
+    const QJsonObject created = firstCall(QStringLiteral("CreateSession"));
+    const QJsonObject createOptions = created.value(QStringLiteral("options")).toObject();
+    QCOMPARE(createOptions.value(QStringLiteral("handle_token")).toArray().first().toString(),
+             QStringLiteral("s"));
+    QVERIFY(createOptions.contains(QStringLiteral("session_handle_token")));
+    // The options are typed as the interface publishes them: a portal rejects others.
+    const QJsonObject selectOptions =
+        firstCall(QStringLiteral("SelectDevices")).value(QStringLiteral("options")).toObject();
+    QCOMPARE(selectOptions.value(QStringLiteral("types")).toArray(), (QJsonArray{"u", 1}));
+    QCOMPARE(selectOptions.value(QStringLiteral("persist_mode")).toArray(), (QJsonArray{"u", 2}));
+    QVERIFY(!selectOptions.contains(QStringLiteral("restore_token")));
+    // Every call names the one session that CreateSession made.
+    const QString session =
+        firstCall(QStringLiteral("SelectDevices")).value(QStringLiteral("session")).toString();
+    QVERIFY(session.startsWith(QStringLiteral("/org/freedesktop/portal/desktop/session/")));
+    for (const QJsonObject& entry : log().mid(2)) {
+        QCOMPARE(entry.value(QStringLiteral("session")).toString(), session);
+    }
+    QCOMPARE(storedToken(), QStringLiteral("token-1"));
+    // The token lets a later run type without asking: no one else may read it.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(m_dir.filePath(QStringLiteral("token"))) & others,
+             QFileDevice::Permissions());
+}
+
+void PortalTransferDesktopTest::refusalHoldsForTheRunWithoutASecondDialog_data()
+{
+    QTest::addColumn<QString>("consent");
+    QTest::newRow("the user cancelled (response 1)") << "refused";
+    QTest::newRow("the dialog ended otherwise (response 2)") << "other";
+    QTest::newRow("the keyboard was withheld") << "no-keyboard";
+}
+
+void PortalTransferDesktopTest::refusalHoldsForTheRunWithoutASecondDialog()
+{
+    QFETCH(QString, consent);
+    // A token from an earlier run is spent by the dialog that was refused.
+    QFile token(m_dir.filePath(QStringLiteral("token")));
+    QVERIFY(token.open(QIODevice::WriteOnly));
+    token.write("earlier");
+    token.close();
+    startPortal({QStringLiteral("--consent"), consent});
+
+    QVERIFY(!prepare());
+    QCOMPARE(firstCall(QStringLiteral("SelectDevices"))
+                 .value(QStringLiteral("options"))
+                 .toObject()
+                 .value(QStringLiteral("restore_token"))
+                 .toArray(),
+             (QJsonArray{"s", "earlier"}));
+    QTRY_VERIFY(calls().contains(QStringLiteral("Session.Close")));
+    QVERIFY(!m_desktop->canTypeKeys());
+    QCOMPARE(storedToken(), QString());
+
+    const QStringList before = calls();
+    QVERIFY(!prepare());
+    QVERIFY(!m_desktop->typeText(QStringLiteral("42")));
+    QTest::qWait(200);
+    QCOMPARE(calls(), before);
+    QCOMPARE(calls().count(QStringLiteral("Start")), 1);
+}
+
+void PortalTransferDesktopTest::sessionIsKeptForLaterTransfers()
+{
+    startPortal({});
+
+    QVERIFY(prepare());
+    QVERIFY(m_desktop->typeText(QStringLiteral("1")));
+    QVERIFY(prepare());
+    QVERIFY(m_desktop->typeText(QStringLiteral("2")));
+
+    QTRY_COMPARE(keys().size(), 4);
+    QCOMPARE(calls().count(QStringLiteral("CreateSession")), 1);
+    QCOMPARE(calls().count(QStringLiteral("Start")), 1);
+    QCOMPARE(keys(), (QList<Key>{{0x31, 1}, {0x31, 0}, {0x32, 1}, {0x32, 0}}));
+}
+
+void PortalTransferDesktopTest::restoreTokenOfOneRunIsHandedToTheNext()
+{
+    startPortal({});
+    QVERIFY(prepare());
+    QCOMPARE(storedToken(), QStringLiteral("token-1"));
+
+    // The program ends; the next run starts a desktop of its own on the same configuration.
+    m_desktop.reset();
+    QTRY_VERIFY(calls().contains(QStringLiteral("Session.Close")));
+    makeDesktop();
+    QVERIFY(prepare());
+
+    QCOMPARE(calls().count(QStringLiteral("SelectDevices")), 2);
+    const QList<QJsonObject> entries = log();
+    QJsonObject second;
+    for (const QJsonObject& entry : entries) {
+        if (entry.value(QStringLiteral("call")).toString() == QLatin1String("SelectDevices")) {
+            second = entry;
+        }
+    }
+    QCOMPARE(second.value(QStringLiteral("options"))
+                 .toObject()
+                 .value(QStringLiteral("restore_token"))
+                 .toArray(),
+             (QJsonArray{"s", "token-1"}));
+    // Spent once used: the new run's token replaces it.
+    QCOMPARE(storedToken(), QStringLiteral("token-2"));
+}
+
+void PortalTransferDesktopTest::portalOfVersionOneIsAskedForNoPersistence()
+{
+    QFile token(m_dir.filePath(QStringLiteral("token")));
+    QVERIFY(token.open(QIODevice::WriteOnly));
+    token.write("earlier");
+    token.close();
+    startPortal({QStringLiteral("--version"), QStringLiteral("1")});
+
+    QVERIFY(prepare());
+
+    const QJsonObject options =
+        firstCall(QStringLiteral("SelectDevices")).value(QStringLiteral("options")).toObject();
+    QCOMPARE(options.keys(), (QStringList{"handle_token", "types"}));
+}
+
+void PortalTransferDesktopTest::portalWithoutRemoteDesktopTypesNothing()
+{
+    startPortal({QStringLiteral("--no-remote-desktop")});
+
+    QVERIFY(!prepare());
+
+    QCOMPARE(calls(), QStringList{"Get"});
+    QVERIFY(!m_desktop->canTypeKeys());
+    QVERIFY(!m_desktop->typeText(QStringLiteral("42")));
+}
+
+void PortalTransferDesktopTest::portalThatChoosesItsOwnRequestPathsIsFollowed()
+{
+    // Its Response comes on the path that the call's reply names, after the reply.
+    startPortal({QStringLiteral("--own-request-paths")});
+
+    QVERIFY(prepare());
+    QVERIFY(m_desktop->typeText(QStringLiteral("5")));
+
+    QTRY_COMPARE(keys(), (QList<Key>{{0x35, 1}, {0x35, 0}}));
+}
+
+void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal_data()
+{
+    QTest::addColumn<int>("closedAfter");
+    QTest::addColumn<bool>("typesFirst");
+    // This application is not active here: after the consent the keys wait a second for the
+    // focus to come back.
+    QTest::newRow("while the keys wait for the focus") << 100 << false;
+    QTest::newRow("after the keys were typed") << 1500 << true;
+}
+
+void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal()
+{
+    QFETCH(int, closedAfter);
+    QFETCH(bool, typesFirst);
+    startPortal({QStringLiteral("--close-after-start"), QString::number(closedAfter)});
+
+    QCOMPARE(prepare(), typesFirst);
+    if (typesFirst) {
+        QVERIFY(m_desktop->typeText(QStringLiteral("5")));
+        QTRY_COMPARE(keys().size(), 2);
+    }
+    QTRY_VERIFY(calls().contains(QStringLiteral("Session.Closed")));
+    QTRY_VERIFY(!m_desktop->canTypeKeys());
+
+    QVERIFY(!m_desktop->typeText(QStringLiteral("6")));
+    QVERIFY(!prepare());
+    QTest::qWait(200);
+    QCOMPARE(calls().count(QStringLiteral("CreateSession")), 1);
+    QCOMPARE(keys().size(), typesFirst ? 2 : 0);
+}
+
+void PortalTransferDesktopTest::keysymOfEachCharacter_data()
+{
+    QTest::addColumn<uint>("character");
+    QTest::addColumn<uint>("keysym");
+    QTest::newRow("digit") << uint('7') << 0x37u;
+    QTest::newRow("decimal comma") << uint(',') << 0x2cu;
+    QTest::newRow("group dot") << uint('.') << 0x2eu;
+    QTest::newRow("minus") << uint('-') << 0x2du;
+    QTest::newRow("Latin-1 letter") << 0xe7u << 0xe7u; // ç
+    QTest::newRow("Turkish dotted capital I") << 0x130u << 0x1000130u;
+    QTest::newRow("lira sign") << 0x20bau << 0x10020bau;
+}
+
+void PortalTransferDesktopTest::keysymOfEachCharacter()
+{
+    QFETCH(uint, character);
+    QFETCH(uint, keysym);
+    QCOMPARE(PortalTransferDesktop::keysymOf(char32_t(character)), keysym);
+}
+
+void PortalTransferDesktopTest::windowsAndTheKeysFollowTheApplicationsState()
+{
+    startPortal({});
+    QSignalSpy changed(m_desktop.get(), &TransferDesktop::activeWindowChanged);
+    QSignalSpy prepared(m_desktop.get(), &TransferDesktop::typingPrepared);
+    // No window of this application is active: the user works in another program, or the
+    // desktop's consent dialog has the focus.
+    QVERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
+    const TransferDesktop::Window other = m_desktop->activeWindow();
+    QCOMPARE(other.id, PortalTransferDesktop::otherWindow);
+    QVERIFY(!m_desktop->isOwnWindow(other.id));
+    QVERIFY(m_desktop->isUserWindow(other));
+
+    // The consent is given while the dialog has the focus: the keys wait for it to come back.
+    m_desktop->prepareTyping();
+    QTRY_VERIFY(calls().contains(QStringLiteral("Start")));
+    QTest::qWait(300);
+    QCOMPARE(prepared.count(), 0);
+
+    QWindow window;
+    window.show();
+    window.requestActivate();
+    QTRY_COMPARE_WITH_TIMEOUT(prepared.count(), 1, 500);
+    QCOMPARE(prepared.first().first().toBool(), true);
+    QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    QCOMPARE(changed.count(), 1);
+    const TransferDesktop::Window own = m_desktop->activeWindow();
+    QCOMPARE(own.id, PortalTransferDesktop::ownWindow);
+    QVERIFY(m_desktop->isOwnWindow(own.id));
+    QVERIFY(!m_desktop->isUserWindow(own));
+}
+
+QTEST_MAIN(PortalTransferDesktopTest)
+#include "PortalTransferDesktopTest.moc"

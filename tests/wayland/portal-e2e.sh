@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# End-to-end rows of F2 through the desktop portal (with-weston.sh): Paradon runs as a Wayland
+# client on a compositor without wlroots' protocols, as on GNOME or Plasma, with a private
+# session bus on which tests/transfer/portal-stand-in.py plays org.freedesktop.portal.Desktop
+# and records every call; xdotool types into Paradon through weston's X11 keyboard.
+#   portal-e2e.sh PARADON STAND_IN consent|refused|token
+# consent: the stand-in records CreateSession, SelectDevices (keyboard, persist_mode 2), Start
+#          and a keysym press and release for each character of the number; the user's
+#          clipboard is the same before and after.
+# refused: the user refuses the dialog: the number is left on the clipboard with the message,
+#          and a second F2 in the same run asks no second time.
+# token:   the restore token that the first run received is handed over by the second run.
+set -euo pipefail
+
+program=$1
+stand_in=$2
+scenario=$3
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($scenario): $*" >&2
+    for log in "$work"/program*.log "$work/portal.log"; do
+        [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" >&2
+    done
+    exit 1
+}
+
+wait_for() {
+    local limit=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+clipboard_is() { [ "$(wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
+press() { DISPLAY=$WESTON_KEYBOARD_DISPLAY xdotool "$@"; }
+
+# The calls the stand-in logged, one a line: the name and what the row checks.
+portal_calls() {
+    python3 - "$work/portal.log" <<'EOF'
+import json, sys
+for line in open(sys.argv[1]):
+    entry = json.loads(line)
+    call = entry["call"]
+    options = entry.get("options", {})
+    if call == "SelectDevices":
+        token = options.get("restore_token", ["s", "-"])[1]
+        print(call, "types=%s:%s" % tuple(options["types"]),
+              "persist=%s:%s" % tuple(options.get("persist_mode", ["-", "-"])), "token=" + token)
+    elif call == "NotifyKeyboardKeysym":
+        print(call, chr(entry["keysym"]), "down" if entry["state"] == 1 else "up")
+    else:
+        print(call)
+EOF
+}
+count_calls() { portal_calls | grep -c "^$1\b" || true; }
+calls_are() { [ "$(count_calls "$1")" = "$2" ]; }
+# The characters that the keysyms spell, each pressed and released in turn.
+typed_text() {
+    portal_calls | awk '$1 == "NotifyKeyboardKeysym" {
+        if ($3 == "down") { if (held != "") bad = 1; held = $2 }
+        else { if (held != $2) bad = 1; text = text held; held = "" } }
+        END { print (bad || held != "") ? "unpaired" : text }'
+}
+typed_is() { [ "$(typed_text)" = "$1" ]; }
+
+start_portal() {
+    dbus-daemon --session --nofork --print-address=1 >"$work/bus" 2>"$work/bus.log" &
+    pids+=($!)
+    wait_for 10 test -s "$work/bus" || fail "dbus-daemon gave no address"
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    "$stand_in" --log "$work/portal.log" "$@" >"$work/stand-in.out" 2>&1 &
+    pids+=($!)
+    wait_for 10 grep -q ready "$work/stand-in.out" || fail "the portal stand-in did not start"
+}
+
+run=0
+start_program() {
+    run=$((run + 1))
+    QT_QPA_PLATFORM=wayland \
+        QT_LOGGING_RULES="paradon.transfer.debug=true;paradon.transfer.portal.debug=true" \
+        "$program" >"$work/program$run.log" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+    wait_for 15 grep -q "application active" "$work/program$run.log" ||
+        fail "the program's window did not take the focus"
+}
+logged() { grep -q "$1" "$work/program$run.log"; }
+
+stop_program() {
+    kill -TERM "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+}
+
+# The user's own clipboard, put there by a program that stays its owner.
+copy_users_text() {
+    printf 'abc' | wl-copy
+    wait_for 5 clipboard_is abc || fail "wl-copy did not take the clipboard"
+}
+
+f2_types() {
+    local number=$1
+    press type --delay 30 "$number"
+    press key F2
+    wait_for 10 logged "characters typed" || fail "F2 typed nothing"
+    wait_for 5 typed_is "$number" || fail "the keysyms spell '$(typed_text)', not $number"
+}
+
+run_consent() {
+    start_portal --consent given
+    copy_users_text
+    start_program
+    f2_types 2500000
+    [ "$(portal_calls | grep -v '^NotifyKeyboardKeysym' | tr '\n' ' ')" = \
+        "Get CreateSession SelectDevices types=u:1 persist=u:2 token=- Start " ] ||
+        fail "the portal saw: $(portal_calls | grep -v '^Notify' | tr '\n' ' ')"
+    clipboard_is abc || fail "the user's clipboard holds '$(wl-paste 2>/dev/null)'"
+    ! logged "stays on the clipboard" || fail "F2 fell back to the clipboard"
+}
+
+second_fallback() { [ "$(grep -c "no keystrokes on this desktop" "$work/program$run.log")" = 2 ]; }
+
+run_refused() {
+    start_portal --consent refused
+    copy_users_text
+    start_program
+    press type --delay 30 2500000
+    press key F2
+    wait_for 10 logged "no keystrokes on this desktop" || fail "F2 did not take the fallback"
+    calls_are NotifyKeyboardKeysym 0 || fail "keys were typed"
+    # The message box beside the window (window-modal: its Return closes it, and the window
+    # takes F2 again).
+    sleep 0.5
+    press key Return
+    sleep 0.3
+    wait_for 5 clipboard_is 2500000 || fail "the clipboard holds '$(wl-paste 2>/dev/null)'"
+    # F2 again in the same run: the refusal holds, and no second dialog is shown. Until the box
+    # has gone, F2 reaches no window.
+    local attempts=0
+    until second_fallback || [ "$attempts" -ge 5 ]; do
+        press key F2
+        wait_for 1 second_fallback && break
+        press key Return
+        attempts=$((attempts + 1))
+    done
+    second_fallback || fail "the second F2 did not end in the fallback"
+    calls_are Start 1 || fail "the desktop was asked $(count_calls Start) times"
+    calls_are CreateSession 1 || fail "$(count_calls CreateSession) sessions were made"
+}
+
+run_token() {
+    start_portal --consent given
+    copy_users_text
+    start_program
+    f2_types 42
+    # The program ends; its session is closed, and the token stays in its configuration.
+    stop_program
+    wait_for 5 calls_are Session.Close 1 || fail "the session was not closed at exit"
+
+    : >"$work/portal.log"
+    start_program
+    f2_types 7
+    # grep reads to the end: with -q it would stop at the match and fail the pipe.
+    portal_calls | grep "^SelectDevices .* token=token-1$" >/dev/null ||
+        fail "the second run passed no token: $(portal_calls | grep SelectDevices)"
+    clipboard_is abc || fail "the user's clipboard holds '$(wl-paste 2>/dev/null)'"
+}
+
+"run_$scenario"
+echo "ok $scenario"
