@@ -9,6 +9,7 @@
 #include "shell/transfer/DesktopValueTransfer.h"
 #include "shell/transfer/QuitOnSignals.h"
 #include "shell/windows/Hakkinda.h"
+#include "shell/windows/TrayIcon.h"
 #include "shell/windows/Uparadon.h"
 #include "shell/windows/Usorupas.h"
 
@@ -96,6 +97,8 @@ int main(int argc, char* argv[])
     form.setValueTransfer(&transfer);
     QObject::connect(&transfer, &DesktopValueTransfer::messageForUser, &form,
                      &TForm1::showUserMessage);
+    QObject::connect(&transfer, &DesktopValueTransfer::ended, &form.trayIcon(),
+                     &TrayIcon::keepWindowReachable);
     if (instance) {
         QObject::connect(&*instance, &startup::SingleInstance::showRequested, &form,
                          [&form] { bringBack(form); });

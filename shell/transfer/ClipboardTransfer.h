@@ -59,7 +59,7 @@ public:
     // The window the number goes to on the next F2: the last active window not of this process.
     TransferDesktop::Window previousWindow() const;
     // Whether a transfer runs: from F2 until the user's content is back.
-    bool isBusy() const;
+    bool isBusy() const override;
     // Whether a transfer has typed its keys and waits for the receiver to read the clipboard.
     bool isWaitingForReceiver() const;
 

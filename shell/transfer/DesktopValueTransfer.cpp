@@ -53,6 +53,7 @@ DesktopValueTransfer::DesktopValueTransfer(QObject* parent)
             &ClipboardTransfer::noteClipboardRequest);
     connect(m_transfer.get(), &ClipboardTransfer::messageForUser, this,
             &DesktopValueTransfer::messageForUser);
+    connect(m_transfer.get(), &ClipboardTransfer::ended, this, &DesktopValueTransfer::ended);
 }
 
 DesktopValueTransfer::~DesktopValueTransfer() = default;
@@ -60,4 +61,9 @@ DesktopValueTransfer::~DesktopValueTransfer() = default;
 void DesktopValueTransfer::transfer(Caller& caller, const QString& number)
 {
     m_transfer->transfer(caller, number);
+}
+
+bool DesktopValueTransfer::isBusy() const
+{
+    return m_transfer->isBusy();
 }

@@ -22,10 +22,13 @@ public:
     ~DesktopValueTransfer() override;
 
     void transfer(Caller& caller, const QString& number) override;
+    bool isBusy() const override;
 
 signals:
     // A text to show in the main window (see ClipboardTransfer::messageForUser).
     void messageForUser(const QString& text);
+    // A transfer has ended, however it ended.
+    void ended();
 
 private:
     // The desktop first: the transfer uses it up to the end of its own destruction.

@@ -21,4 +21,7 @@ public:
 
     // Types the number into the window that was active before the caller's window.
     virtual void transfer(Caller& caller, const QString& number) = 0;
+    // Whether a transfer is under way: until it ends, a window it hid is its own to bring back
+    // or to leave hidden.
+    virtual bool isBusy() const { return false; }
 };

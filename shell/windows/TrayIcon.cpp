@@ -61,6 +61,11 @@ void TrayIcon::setAvailabilityCheck(std::function<bool()> check)
     m_availabilityCheck = std::move(check);
 }
 
+void TrayIcon::setHoldCheck(std::function<bool()> check)
+{
+    m_holdCheck = std::move(check);
+}
+
 bool TrayIcon::toggles(QSystemTrayIcon::ActivationReason reason, bool statusNotifierTray)
 {
     if (reason == QSystemTrayIcon::DoubleClick) {
@@ -122,6 +127,11 @@ void TrayIcon::keepWindowReachable()
 {
     if (m_closing || m_window->isVisible()) {
         m_watch.stop();
+        return;
+    }
+    // A window mapped again during the transfer (minimised or not) takes the focus back on
+    // Wayland compositors, and the keys would land in it: it waits for the transfer to end.
+    if (m_holdCheck && m_holdCheck()) {
         return;
     }
     if (!isAvailable()) {

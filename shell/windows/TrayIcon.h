@@ -37,6 +37,10 @@ public:
     bool isAvailable() const;
     // Replaces the question asked of the desktop by isAvailable (tests).
     void setAvailabilityCheck(std::function<bool()> check);
+    // Sets the question whether the window is hidden for a while by a part that brings it back
+    // or lets it go when it ends (the value transfer); until then it is left hidden even without
+    // a tray. That part calls keepWindowReachable() when it is done.
+    void setHoldCheck(std::function<bool()> check);
 
     // Whether an activation of this kind toggles the window. An XEmbed tray reports a left
     // double click as Trigger then DoubleClick; a StatusNotifierItem tray only ever reports
@@ -49,17 +53,19 @@ public:
     void activate(QSystemTrayIcon::ActivationReason reason);
     // Hides the window where the tray can bring it back, and minimises it where there is none.
     void hideWindow();
+    // Minimises a hidden window that no tray can bring back (unless it is held hidden).
+    void keepWindowReachable();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool isStatusNotifierTray() const;
-    void keepWindowReachable();
     void updateMenu();
 
     QWidget* m_window;
     std::function<bool()> m_availabilityCheck;
+    std::function<bool()> m_holdCheck;
     // The menu before the icon: the icon refers to it until it goes.
     QMenu m_menu;
     QAction* m_showHide = nullptr;

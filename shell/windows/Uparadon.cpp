@@ -113,6 +113,7 @@ calculator::Calculator& TForm1::calc()
 void TForm1::setValueTransfer(ValueTransferInterface* transfer)
 {
     m_binding->setValueTransfer(transfer);
+    m_trayIcon->setHoldCheck([transfer] { return transfer != nullptr && transfer->isBusy(); });
 }
 
 MemoField* TForm1::createMemoField(const calculator::Field& field, QWidget* container,

@@ -22,7 +22,9 @@ public:
         numbers.append(number);
         caller.hideForTransfer();
     }
+    bool isBusy() const override { return busy; }
     QStringList numbers;
+    bool busy = false;
 };
 
 QAction* menuAction(TrayIcon& icon, const char* name)
@@ -207,6 +209,30 @@ private slots:
         QTest::keyClick(eskitl, Qt::Key_F2);
         QCOMPARE(transfer.numbers, QStringList{QStringLiteral("2500000")});
         QTRY_VERIFY(form.isVisible());
+        QVERIFY(form.isMinimized());
+    }
+
+    void withoutATrayTheWindowStaysHiddenUntilTheTransferEnds()
+    {
+        // Mapped again while the keys are on their way, even minimised, the window would take
+        // the focus back on a Wayland compositor and receive the keys itself.
+        RecordingDesktopServices services;
+        TForm1 form(services);
+        HidingTransfer transfer;
+        transfer.busy = true;
+        form.setValueTransfer(&transfer);
+        form.trayIcon().setAvailabilityCheck([] { return false; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* eskitl = form.findChild<MemoField*>(QStringLiteral("txteskitl"));
+        QTest::keyClicks(eskitl, QStringLiteral("7"));
+        QTest::keyClick(eskitl, Qt::Key_F2);
+        QTest::qWait(int(TrayIcon::kWatchInterval.count()) + 200);
+        QVERIFY(!form.isVisible());
+
+        transfer.busy = false;
+        form.trayIcon().keepWindowReachable();
+        QVERIFY(form.isVisible());
         QVERIFY(form.isMinimized());
     }
 };

@@ -8,7 +8,8 @@
 #   wayland-e2e.sh PARADON SCENARIO
 # Scenarios: sway-foot-text, sway-foot-image, sway-gtk-text, sway-gtk-image (Paradon on Qt's
 # Wayland plugin, keys typed into it with wtype; the user's clipboard a text or a PNG picture),
-# and xwayland (Paradon on XWayland, as where Qt's Wayland plugin is missing, keys typed into it
+# sway-notray (as sway-foot-text, with no tray: the window comes back by itself once the
+# transfer has ended), and xwayland (Paradon on XWayland, as where Qt's Wayland plugin is missing, keys typed into it
 # with xdotool; foot receiver, text clipboard).
 set -euo pipefail
 
@@ -135,12 +136,9 @@ start_receiver() {
     wait_for 5 focused_is Receiver || fail "the receiver did not take the focus"
 }
 
-# A tray, as sway's bar is one, on a session bus of the row's own: the window hidden for the
-# transfer stays hidden. Without one the program shows its hidden window again at once (it has
-# no other way back), and sway, which has no minimised state, gives it the focus.
-start_tray() {
-    # A bus that starts no services: nothing of the machine's (the accessibility bus, dconf)
-    # joins the row.
+# A session bus of the row's own that starts no services: nothing of the machine's (the
+# accessibility bus, dconf) joins the row.
+start_bus() {
     cat >"$work/bus.conf" <<EOF
 <busconfig>
   <type>session</type>
@@ -158,6 +156,13 @@ EOF
     wait_for 5 test -s "$work/bus" || fail "no session bus"
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# A tray, as sway's bar is one: the window hidden for the transfer stays hidden. Without one the
+# program shows its window again once the transfer has ended (it has no other way back), and
+# sway, which has no minimised state, shows it as it was.
+start_tray() {
+    start_bus
     /usr/bin/python3 "$here/tray-host.py" >"$work/tray.log" 2>&1 &
     pids+=($!)
     wait_for 5 grep -q ready "$work/tray.log" || fail "the tray did not start"
@@ -176,7 +181,9 @@ start_program() {
     wait_for 30 shown_is Paradon 1 || fail "the program's window did not appear"
     wait_for 5 focused_is Paradon || fail "the program did not take the focus"
     # The icon docks a moment after the window shows; F2 before it would find no tray.
-    wait_for 5 grep -q '^item' "$work/tray.log" || fail "the program's tray icon did not dock"
+    if [ -f "$work/tray.log" ]; then
+        wait_for 5 grep -q '^item' "$work/tray.log" || fail "the program's tray icon did not dock"
+    fi
 }
 
 # F2 with the number typed in the window; the number arrives in the receiver, the window goes,
@@ -194,7 +201,13 @@ transfer_and_check() {
         fail "the receiver got '$(cat "$work/received" 2>/dev/null)' instead of $number"
     wait_for 5 logged "restored" || fail "the user's clipboard was not put back"
     ! logged "no keystrokes on this desktop" || fail "F2 took the fallback"
-    wait_for 5 shown_is Paradon 0 || fail "the window stayed after the transfer"
+    if [ -f "$work/tray.log" ]; then
+        wait_for 5 shown_is Paradon 0 || fail "the window stayed after the transfer"
+    else
+        # Without a tray the window is back once the transfer has ended, and not before: mapped
+        # earlier, it would have taken the focus and the keys.
+        wait_for 5 shown_is Paradon 1 || fail "without a tray the window did not come back"
+    fi
     check_clipboard_back
 }
 
@@ -210,8 +223,12 @@ bring_back() {
 }
 
 run_native() {
-    local receiver=$1 clipboard=$2
-    start_tray
+    local receiver=$1 clipboard=$2 tray=${3:-tray}
+    if [ "$tray" = tray ]; then
+        start_tray
+    else
+        start_bus
+    fi
     set_clipboard "$clipboard"
     start_receiver "$receiver"
     start_program wayland
@@ -233,6 +250,7 @@ sway-foot-text) run_native foot text ;;
 sway-foot-image) run_native foot image ;;
 sway-gtk-text) run_native gtk text ;;
 sway-gtk-image) run_native gtk image ;;
+sway-notray) run_native foot text notray ;;
 xwayland) run_xwayland ;;
 *) fail "no such scenario" ;;
 esac
