@@ -9,8 +9,9 @@
 # Scenarios: sway-foot-text, sway-foot-image, sway-gtk-text, sway-gtk-image (Paradon on Qt's
 # Wayland plugin, keys typed into it with wtype; the user's clipboard a text or a PNG picture),
 # sway-notray (as sway-foot-text, with no tray: the window comes back by itself once the
-# transfer has ended), and xwayland (Paradon on XWayland, as where Qt's Wayland plugin is missing, keys typed into it
-# with xdotool; foot receiver, text clipboard).
+# transfer has ended), xwayland (Paradon on XWayland, as where Qt's Wayland plugin is missing,
+# keys typed into it with xdotool; foot receiver, text clipboard) and xwayland-image (the same
+# with a PNG picture).
 set -euo pipefail
 
 program=$1
@@ -237,8 +238,9 @@ run_native() {
 }
 
 run_xwayland() {
+    local clipboard=$1
     start_tray
-    set_clipboard text
+    set_clipboard "$clipboard"
     start_receiver foot
     start_program xcb
     transfer_and_check xcb
@@ -251,7 +253,8 @@ sway-foot-image) run_native foot image ;;
 sway-gtk-text) run_native gtk text ;;
 sway-gtk-image) run_native gtk image ;;
 sway-notray) run_native foot text notray ;;
-xwayland) run_xwayland ;;
+xwayland) run_xwayland text ;;
+xwayland-image) run_xwayland image ;;
 *) fail "no such scenario" ;;
 esac
 echo "ok $scenario"
