@@ -1,10 +1,13 @@
 #include "shell/look/Pictures.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 
 namespace pictures {
 
-QImage read(const QString& path, const char* format)
+namespace {
+
+QImage readFile(const QString& path, const char* format)
 {
     // Left to guess the format, the reader first loads every image plugin (SVG with its module,
     // GIF, ICO, JPEG) and asks each whether it reads the file, a few milliseconds at start for
@@ -13,6 +16,31 @@ QImage read(const QString& path, const char* format)
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+// "name.ext" -> "name@2x.ext", Qt's own naming for a picture's twice-the-size drawing.
+QString doubledPath(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? path + QStringLiteral("@2x")
+                   : path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
+} // namespace
+
+QImage read(const QString& path, const char* format)
+{
+    // At 150 % the twice-the-size drawing scaled down is still finer than the 100 % one scaled
+    // up. At 100 % it is never read: those pictures are what the layout was drawn with.
+    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application != nullptr && application->devicePixelRatio() > 1.0) {
+        QImage doubled = readFile(doubledPath(path), format);
+        if (!doubled.isNull()) {
+            doubled.setDevicePixelRatio(2.0);
+            return doubled;
+        }
+    }
+    return readFile(path, format);
 }
 
 QPixmap pixmap(const QString& path, const char* format)
