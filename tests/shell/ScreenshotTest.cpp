@@ -5,6 +5,7 @@
 #include "ShellTestMain.h"
 #include "shell/look/Appearance.h"
 #include "shell/widgets/FlatGroupBox.h"
+#include "shell/widgets/FormLabel.h"
 #include "shell/widgets/LinkPicture.h"
 #include "shell/widgets/PictureButton.h"
 #include "shell/windows/Hakkinda.h"
@@ -76,6 +77,8 @@ private slots:
             QVERIFY(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
         }
 
+        // Where each label's text lies, in the window.
+        QList<std::pair<QString, QRect>> labelTexts;
         for (const QWidget* control : window->findChildren<QWidget*>()) {
             QString text;
             bool wraps = false;
@@ -126,6 +129,30 @@ private slots:
                                     .arg(what)
                                     .arg(needed.height())
                                     .arg(control->height())));
+            if (auto* label = qobject_cast<const QLabel*>(control)) {
+                const auto* formLabel = qobject_cast<const FormLabel*>(control);
+                const QRect shown = metrics.boundingRect(
+                    control->rect(), int(label->alignment()) | (wraps ? Qt::TextWordWrap : 0),
+                    formLabel != nullptr ? formLabel->shownText() : text);
+                labelTexts.append({what, shown.translated(control->mapTo(window, QPoint()))});
+            }
+        }
+
+        // Texts side by side keep a clear column between them: labels placed for the bitmap
+        // face's widths can run into each other in a wider face.
+        for (qsizetype i = 0; i < labelTexts.size(); ++i) {
+            for (qsizetype j = i + 1; j < labelTexts.size(); ++j) {
+                const auto& [firstName, first] = labelTexts[i];
+                const auto& [secondName, second] = labelTexts[j];
+                if (first.top() > second.bottom() || second.top() > first.bottom()) {
+                    continue;
+                }
+                const int gap =
+                    std::max(second.left() - first.right(), first.left() - second.right()) - 1;
+                QVERIFY2(gap >= kTextGap, qPrintable(QStringLiteral("%1 and %2: %3 pixels apart")
+                                                         .arg(firstName, secondName)
+                                                         .arg(gap)));
+            }
         }
     }
 
@@ -137,18 +164,18 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("upper banner") << QStringLiteral("main") << QStringLiteral("Image1")
-                                      << QStringLiteral(":/paradon/banner_sponsor.jpg")
-                                      << QByteArray("jpeg");
-        QTest::newRow("lower banner") << QStringLiteral("main") << QStringLiteral("Image2")
-                                      << QStringLiteral(":/paradon/banner_gelistirici.jpg")
-                                      << QByteArray("jpeg");
+        QTest::newRow("upper banner")
+            << QStringLiteral("main") << QStringLiteral("Image1")
+            << QStringLiteral(":/paradon/banner_sponsor.jpg") << QByteArray("jpeg");
+        QTest::newRow("lower banner")
+            << QStringLiteral("main") << QStringLiteral("Image2")
+            << QStringLiteral(":/paradon/banner_gelistirici.jpg") << QByteArray("jpeg");
         QTest::newRow("calculate button")
             << QStringLiteral("main") << QStringLiteral("hesapla")
             << QStringLiteral(":/paradon/hesapla.bmp") << QByteArray("bmp");
-        QTest::newRow("reset button") << QStringLiteral("main") << QStringLiteral("cxButton1")
-                                      << QStringLiteral(":/paradon/sifirla.bmp")
-                                      << QByteArray("bmp");
+        QTest::newRow("reset button")
+            << QStringLiteral("main") << QStringLiteral("cxButton1")
+            << QStringLiteral(":/paradon/sifirla.bmp") << QByteArray("bmp");
         QTest::newRow("logo") << QStringLiteral("about") << QStringLiteral("ProgramIcon")
                               << QStringLiteral(":/paradon/logo.png") << QByteArray("png");
     }
@@ -174,8 +201,8 @@ private slots:
         std::unique_ptr<QWidget> enlarged;
         QRect region = shown->rect();
         if (auto* button = qobject_cast<PictureButton*>(shown)) {
-            auto twin = std::make_unique<PictureButton>(
-                button->text(), PictureButton::transparentGlyph(small));
+            auto twin = std::make_unique<PictureButton>(button->text(),
+                                                        PictureButton::transparentGlyph(small));
             twin->setNormalColor(button->normalColor());
             region = button->glyphRect();
             enlarged = std::move(twin);
@@ -197,12 +224,13 @@ private slots:
             QCOMPARE(twin->glyphRect(), region);
         }
         // Clipped to what the window shows (the upper banner starts above it).
-        region &= shown->rect().translated(shown->mapTo(top, QPoint())).intersected(top->rect())
+        region &= shown->rect()
+                      .translated(shown->mapTo(top, QPoint()))
+                      .intersected(top->rect())
                       .translated(-shown->mapTo(top, QPoint()));
 
         const QImage drawn = shown->grab(region).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage blown =
-            enlarged->grab(region).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage blown = enlarged->grab(region).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(drawn.size(), blown.size());
         // Pixels that differ by more than a faint shade in some channel.
         int differing = 0;
@@ -210,22 +238,25 @@ private slots:
             for (int x = 0; x < drawn.width(); ++x) {
                 const QRgb a = drawn.pixel(x, y);
                 const QRgb b = blown.pixel(x, y);
-                const int difference = std::max({std::abs(qRed(a) - qRed(b)),
-                                                 std::abs(qGreen(a) - qGreen(b)),
-                                                 std::abs(qBlue(a) - qBlue(b))});
+                const int difference =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
                 differing += difference > 24 ? 1 : 0;
             }
         }
         const double share = double(differing) / (drawn.width() * drawn.height());
-        QVERIFY2(share > kFinerShare,
-                 qPrintable(QStringLiteral("%1: %2 % of its pixels differ from the enlarged picture")
-                                .arg(control)
-                                .arg(share * 100, 0, 'f', 1)));
+        QVERIFY2(
+            share > kFinerShare,
+            qPrintable(QStringLiteral("%1: %2 % of its pixels differ from the enlarged picture")
+                           .arg(control)
+                           .arg(share * 100, 0, 'f', 1)));
     }
 
 private:
     // The share of a picture's pixels that must differ from the enlarged 100 % picture.
     static constexpr double kFinerShare = 0.05;
+    // The clear columns between two texts on the same line.
+    static constexpr int kTextGap = 2;
 
     RecordingDesktopServices m_services;
     std::unique_ptr<TForm1> m_form;
