@@ -1,5 +1,8 @@
 #include "shell/look/Pictures.h"
 
+#include "shell/look/JpegImage.h"
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 
@@ -9,10 +12,19 @@ namespace {
 
 QImage readFile(const QString& path, const char* format)
 {
+    if (qstrcmp(format, "jpeg") == 0) {
+        // Decoded with libjpeg directly: Qt's reader would load its JPEG plugin (and libjpeg
+        // with it) through the plugin loader, reading every image plugin's metadata at start.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return decodeJpeg(file.readAll());
+    }
     // Left to guess the format, the reader first loads every image plugin (SVG with its module,
     // GIF, ICO, JPEG) and asks each whether it reads the file, a few milliseconds at start for
     // pictures that Qt decodes itself. Told the format and kept from guessing, it loads no plugin
-    // for PNG and BMP and only the JPEG one for JPEG.
+    // for PNG and BMP.
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();

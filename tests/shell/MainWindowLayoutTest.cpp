@@ -399,7 +399,8 @@ private slots:
 
     void pictures()
     {
-        // Without Qt's JPEG plugin the banners would stay blank without a word.
+        // Qt's JPEG plugin, the reader the program's own JPEG decoding is held to
+        // (pictures_tests).
         QVERIFY(QImageReader::supportedImageFormats().contains("jpeg"));
         const auto banner = [this](const char* name) {
             return m_form->findChild<LinkPicture*>(QString::fromLatin1(name))->pixmap();
