@@ -62,7 +62,8 @@ QPixmap pixmap(const QString& path, const char* format)
 
 QIcon programIcon()
 {
-    return QIcon(pixmap(QStringLiteral(":/paradon/paradon.png"), "png"));
+    // A BMP with alpha: Qt reads it without libpng and zlib, which nothing else at start needs.
+    return QIcon(pixmap(QStringLiteral(":/paradon/paradon.bmp"), "bmp"));
 }
 
 } // namespace pictures
