@@ -1,6 +1,7 @@
 #include "shell/look/FontFolder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ bool fill(const QString& folder, const QStringList& files)
             // The copy keeps the resource's read-only mode; the folder must stay removable.
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                               QFile::ReadOther);
-        } else if (!QFile::link(file, target)) {
+        } else if (QFileInfo::exists(file) && !QFile::link(file, target)) {
             return false;
         }
     }
@@ -38,11 +39,22 @@ bool addFontFolder(const QString& name, const QStringList& files)
     if (cache.isEmpty()) {
         return false;
     }
+    // The folder is never changed once made: fontconfig goes by a folder's time alone to tell
+    // whether its cache of it still holds. So its name tells the files it links as they were
+    // (there or not, size, time): fonts-wine installed, removed or updated later gives a new
+    // folder, and a cache made afresh.
+    QByteArray linked;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (!file.startsWith(QLatin1Char(':')) && info.exists()) {
+            linked += QFile::encodeName(file) + ' ' + QByteArray::number(info.size()) + ' ' +
+                      QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
+        }
+    }
+    const QString folderName =
+        name + QStringLiteral("-%1").arg(qChecksum(linked), 4, 16, QLatin1Char('0'));
     const QString parent = cache + QStringLiteral("/paradon");
-    const QString folder = parent + QLatin1Char('/') + name;
-    // The folder is never changed once made: fontconfig's cache of it stays valid as long as
-    // the folder's time does. A missing linked file (fonts-wine removed) is skipped by
-    // fontconfig as it would be by Qt.
+    const QString folder = parent + QLatin1Char('/') + folderName;
     if (!QFileInfo::exists(folder)) {
         // Made under another name and renamed, so that a copy of the program starting at the
         // same time never sees it half made.
@@ -63,7 +75,7 @@ bool addFontFolder(const QString& name, const QStringList& files)
         const QStringList others =
             QDir(parent).entryList({QStringLiteral("fonts-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& other : others) {
-            if (other != name && !other.contains(QLatin1Char('.'))) {
+            if (other != folderName && !other.contains(QLatin1Char('.'))) {
                 QDir(parent + QLatin1Char('/') + other).removeRecursively();
             }
         }

@@ -62,16 +62,17 @@ private slots:
         QVERIFY(QDir().mkpath(parent + QStringLiteral("/fonts-older")));
         QVERIFY(appearance::addFontFolder(QStringLiteral("fonts-a"), {kBitmapFace, kResourceFace}));
 
-        const QString folder = parent + QStringLiteral("/fonts-a");
+        // Another version's folder goes; nothing half made stays behind.
+        const QStringList folders = QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(folders.size(), 1);
+        QVERIFY(folders.first().startsWith(QStringLiteral("fonts-a")));
+        const QString folder = parent + QLatin1Char('/') + folders.first();
         QCOMPARE(QFileInfo(folder + QStringLiteral("/ms_sans_serif.ttf")).symLinkTarget(),
                  kBitmapFace);
         QFile copy(folder + QStringLiteral("/tahoma.ttf"));
         QFile resource(kResourceFace);
         QVERIFY(copy.open(QIODevice::ReadOnly) && resource.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), resource.readAll());
-        // Another version's folder goes; nothing half made stays behind.
-        QCOMPARE(QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("fonts-a")});
         // The bitmap face too, which Debian's rules reject in a folder of fonts.
         const QStringList families = registeredFamilies(folder);
         QVERIFY2(families.contains(QStringLiteral("MS Sans Serif")),
@@ -83,7 +84,30 @@ private slots:
         const QDateTime made = QFileInfo(folder).lastModified();
         QTest::qWait(20);
         QVERIFY(appearance::addFontFolder(QStringLiteral("fonts-a"), {kBitmapFace, kResourceFace}));
+        QCOMPARE(QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
         QCOMPARE(QFileInfo(folder).lastModified(), made);
+    }
+
+    // A linked font installed after the folder was made (fonts-wine installed later) gets a
+    // folder of its own, which fontconfig reads afresh, instead of staying unseen behind the
+    // first folder's cache.
+    void followsTheLinkedFiles()
+    {
+        const QString parent = m_cacheFolder->path() + QStringLiteral("/paradon");
+        const QString later = m_cacheFolder->path() + QStringLiteral("/later.ttf");
+        QVERIFY(appearance::addFontFolder(QStringLiteral("fonts-c"), {later}));
+        const QStringList before = QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(before.size(), 1);
+        QVERIFY(QDir(parent + QLatin1Char('/') + before.first()).isEmpty());
+
+        QVERIFY(QFile::copy(kResourceFace, later));
+        QVERIFY(appearance::addFontFolder(QStringLiteral("fonts-c"), {later}));
+        const QStringList after = QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(after.size(), 1);
+        QVERIFY(after != before);
+        QCOMPARE(QFileInfo(parent + QLatin1Char('/') + after.first() + QStringLiteral("/later.ttf"))
+                     .symLinkTarget(),
+                 later);
     }
 
     void refusedWhereTheCacheCannotBeWritten()
