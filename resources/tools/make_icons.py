@@ -6,12 +6,14 @@
                                             pixel, with the committed ones; exits 1 on a difference
 
 Writes resources/icons/NxN/paradon.png for the hicolor theme (RGBA) and resources/paradon.png,
-the 48 x 48 picture compiled into the program: 8-bit palette with a one-bit transparency mask
-(index 255), as the classic icon formats have it. Needs rsvg-convert (librsvg2-bin) and
+the 48 x 48 picture: 8-bit palette with a one-bit transparency mask (index 255), as the
+classic icon formats have it, and resources/paradon.bmp, the same pixels as the program embeds
+them (32-bit BMP with alpha). Needs rsvg-convert (librsvg2-bin) and
 python3-pil, under Debian's /usr/bin/python3.
 """
 
 import io
+import struct
 import subprocess
 import sys
 from pathlib import Path
@@ -50,10 +52,32 @@ def to_palette_with_mask(rgba):
     return pal
 
 
+def bmp_with_alpha(picture):
+    """A 32-bit BMP (BITMAPV4HEADER, bit fields with an alpha mask): what Qt reads without
+    libpng and zlib, so that the program's start pages in neither for its icon."""
+    rgba = picture.convert("RGBA")
+    w, h = rgba.size
+    pixels = rgba.load()
+    rows = []
+    for y in range(h - 1, -1, -1):  # bottom row first
+        for x in range(w):
+            r, g, b, a = pixels[x, y]
+            rows.append(struct.pack("<BBBB", b, g, r, a) if a else bytes(4))
+    data = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 108, w, h, 1, 32, 3, len(data), 2835, 2835, 0, 0)
+    info += struct.pack("<IIII", 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    info += struct.pack("<I", 0x73524742) + bytes(36) + struct.pack("<III", 0, 0, 0)  # sRGB
+    offset = 14 + len(info)
+    return struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset) + info + data
+
+
 def pictures():
-    """(path under resources/, picture) for every PNG made from the SVG."""
+    """(path under resources/, picture) for every PNG made from the SVG, and the embedded
+    icon's BMP (compared by its pixels too)."""
     made = [(Path("icons") / f"{n}x{n}" / "paradon.png", render(n)) for n in THEME_SIZES]
-    made.append((Path("paradon.png"), to_palette_with_mask(render(48))))
+    icon = to_palette_with_mask(render(48))
+    made.append((Path("paradon.png"), icon))
+    made.append((Path("paradon.bmp"), Image.open(io.BytesIO(bmp_with_alpha(icon)))))
     return made
 
 
@@ -75,7 +99,10 @@ def main():
                 stale.append(str(relative))
             continue
         path.parent.mkdir(parents=True, exist_ok=True)
-        picture.save(path, optimize=True)
+        if path.suffix == ".bmp":
+            path.write_bytes(bmp_with_alpha(picture))
+        else:
+            picture.save(path, optimize=True)
         print(path)
     if stale:
         sys.exit("not what paradon.svg renders to (run resources/tools/make_icons.py): "

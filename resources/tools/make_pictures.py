@@ -60,8 +60,8 @@ def text_mask(size, text, fnt, origin, anchor="la"):
 # ---------------------------------------------------------------------------------------------
 # Banners.
 
-def make_sponsor_banner():
-    w, h, k = 297, 22, 4
+def make_sponsor_banner(scale=1):
+    w, h, k = 297, 22, 4 * scale
     img = vertical_gradient((w * k, h * k), (150, 16, 16), (88, 0, 0))
     d = ImageDraw.Draw(img)
     # A thin light line at the top and a dark one at the bottom give the strip some depth.
@@ -88,7 +88,7 @@ def make_sponsor_banner():
         img.paste((40, 0, 0), (0, 0), shadow.filter(ImageFilter.GaussianBlur(k / 2)))
         ImageDraw.Draw(img).text((x, y), text, font=fnt, fill=colour, anchor="lm")
         x += d.textlength(text, font=fnt)
-    return img.resize((w, h), Image.LANCZOS)
+    return img.resize((w * scale, h * scale), Image.LANCZOS)
 
 
 def draw_coin(img, cx, cy, r, k):
@@ -104,15 +104,16 @@ def draw_coin(img, cx, cy, r, k):
               fill=(255, 230, 140))
 
 
-def make_maker_banner():
+def make_maker_banner(scale=1):
     # Small text is drawn at its real size, where the font's hinting keeps it sharp.
-    w, h = 297, 15
+    w, h = 297 * scale, 15 * scale
     img = vertical_gradient((w, h), (252, 252, 252), (226, 226, 226)).convert("L")
     d = ImageDraw.Draw(img)
-    d.line([(0, h - 1), (w, h - 1)], fill=185)
+    d.rectangle([0, h - scale, w, h - 1], fill=185)
     # The window shows this picture at its size at the bottom of 19 rows whose top 3 lie under
     # the upper banner; the lettering's descenders ("p", "g") keep a clear row above the line.
-    d.text((w - 6, 7), MAKER_TEXT, font=font("DejaVuSans.ttf", 10), fill=112, anchor="rm")
+    d.text((w - 6 * scale, 7 * scale), MAKER_TEXT, font=font("DejaVuSans.ttf", 10 * scale),
+           fill=112, anchor="rm")
     return img
 
 
@@ -142,6 +143,7 @@ BAR_COLOURS = {
     "B": (0, 0, 128),       # bar face
     "b": (0, 0, 80),        # bar's dark side
     "s": (160, 160, 160),   # shadow
+    "H": (70, 70, 190),     # bar's lit top edge (twice the size only)
 }
 
 ERASER = [
@@ -170,6 +172,51 @@ ERASER_COLOURS = {
 }
 
 
+def bar_chart_2x(rows):
+    """The bar chart at twice its size, drawn finer: grid lines, axes and shadows one pixel
+    thin, and a light top edge on each bar."""
+    h, w = len(rows), len(rows[0])
+    out = [["."] * (2 * w) for _ in range(2 * h)]
+    for y, row in enumerate(rows):
+        for x, c in enumerate(row):
+            cells = [(0, 0), (1, 0), (0, 1), (1, 1)]  # (dx, dy) of the four pixels
+            if c == "l":
+                cells = [(0, 0), (1, 0)]
+            elif c == "G" and y == h - 2 and x == 1:
+                cells = [(1, 0)]
+            elif c == "G" and y == h - 2:
+                cells = [(0, 0), (1, 0)]
+            elif c == "G":
+                cells = [(1, 0), (1, 1)]
+            elif c == "s":
+                cells = [(0, 0), (0, 1)]
+            for dx, dy in cells:
+                out[2 * y + dy][2 * x + dx] = c
+            if c == "B" and rows[y - 1][x] != "B":
+                out[2 * y][2 * x] = out[2 * y][2 * x + 1] = "H"
+    return ["".join(r) for r in out]
+
+
+def scale2x(rows):
+    """Pixel art at twice its size with its diagonal edges stepped by half pixels (the EPX
+    rule), instead of doubled staircases."""
+    h, w = len(rows), len(rows[0])
+
+    def at(x, y):
+        return rows[min(max(y, 0), h - 1)][min(max(x, 0), w - 1)]
+
+    out = [[""] * (2 * w) for _ in range(2 * h)]
+    for y in range(h):
+        for x in range(w):
+            p = at(x, y)
+            a, b, c, d = at(x, y - 1), at(x + 1, y), at(x - 1, y), at(x, y + 1)
+            out[2 * y][2 * x] = a if c == a and c != d and a != b else p
+            out[2 * y][2 * x + 1] = b if a == b and a != c and b != d else p
+            out[2 * y + 1][2 * x] = c if d == c and d != b and c != a else p
+            out[2 * y + 1][2 * x + 1] = d if b == d and b != a and d != c else p
+    return ["".join(r) for r in out]
+
+
 def pixel_art(rows, colours):
     h, w = len(rows), len(rows[0])
     assert all(len(r) == w for r in rows)
@@ -181,8 +228,8 @@ def pixel_art(rows, colours):
 # ---------------------------------------------------------------------------------------------
 # About box logo: "Paradon" in a chancery script, gold on a green guilloche ground.
 
-def make_logo():
-    w, h, k = 126, 58, 4
+def make_logo(scale=1):
+    w, h, k = 126, 58, 4 * scale
     W, H = w * k, h * k
     ground = vertical_gradient((W, H), (236, 250, 230), (190, 225, 190))
     # Paper grain.
@@ -229,7 +276,7 @@ def make_logo():
     ground.paste((90, 20, 10), (0, 0), outline)
     gold = vertical_gradient((W, H), (255, 230, 120), (185, 120, 0))
     ground.paste(gold, (0, 0), mask)
-    return ground.resize((w, h), Image.LANCZOS)
+    return ground.resize((w * scale, h * scale), Image.LANCZOS)
 
 
 def main():
@@ -240,9 +287,17 @@ def main():
     pixel_art(BAR_CHART, BAR_COLOURS).save(out / "hesapla.bmp")
     pixel_art(ERASER, ERASER_COLOURS).save(out / "sifirla.bmp")
     make_logo().save(out / "logo.png", optimize=True)
+    # Twice the size, for screens scaled above 100 %: the same drawings at twice the
+    # resolution, not the pictures above enlarged.
+    make_sponsor_banner(2).save(out / "banner_sponsor@2x.jpg", quality=95, subsampling=0)
+    make_maker_banner(2).save(out / "banner_gelistirici@2x.jpg", quality=95)
+    pixel_art(bar_chart_2x(BAR_CHART), BAR_COLOURS).save(out / "hesapla@2x.bmp")
+    pixel_art(scale2x(ERASER), ERASER_COLOURS).save(out / "sifirla@2x.bmp")
+    make_logo(2).save(out / "logo@2x.png", optimize=True)
     for name in ("banner_sponsor.jpg", "banner_gelistirici.jpg", "hesapla.bmp",
                  "sifirla.bmp", "logo.png"):
         print(out / name)
+        print(out / name.replace(".", "@2x."))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "shell/look/Appearance.h"
 
+#include "shell/look/FontFolder.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -44,8 +46,15 @@ bool covers(const QFont& font, const QString& text)
 
 void setUp(QApplication& application)
 {
+    // Before Qt reads fontconfig's font list, which it does once, at the first text it lays out.
+    QStringList files;
     for (const char* file : kFontFiles) {
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        files.append(QString::fromLatin1(file));
+    }
+    if (!addFontFolder(QStringLiteral("fonts-" PARADON_FONTS_STAMP), files)) {
+        for (const QString& file : std::as_const(files)) {
+            QFontDatabase::addApplicationFont(file);
+        }
     }
     // Without fonts-wine: Liberation Sans has Arial's metrics, the nearest to MS Sans Serif;
     // DejaVu Sans is the usual stand-in for Tahoma.

@@ -1,18 +1,58 @@
 #include "shell/look/Pictures.h"
 
+#include "shell/look/JpegImage.h"
+
+#include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 
 namespace pictures {
 
-QImage read(const QString& path, const char* format)
+namespace {
+
+QImage readFile(const QString& path, const char* format)
 {
+    if (qstrcmp(format, "jpeg") == 0) {
+        // Decoded with libjpeg directly: Qt's reader would load its JPEG plugin (and libjpeg
+        // with it) through the plugin loader, reading every image plugin's metadata at start.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return decodeJpeg(file.readAll());
+    }
     // Left to guess the format, the reader first loads every image plugin (SVG with its module,
     // GIF, ICO, JPEG) and asks each whether it reads the file, a few milliseconds at start for
     // pictures that Qt decodes itself. Told the format and kept from guessing, it loads no plugin
-    // for PNG and BMP and only the JPEG one for JPEG.
+    // for PNG and BMP.
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+// "name.ext" -> "name@2x.ext", Qt's own naming for a picture's twice-the-size drawing.
+QString doubledPath(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? path + QStringLiteral("@2x")
+                   : path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
+} // namespace
+
+QImage read(const QString& path, const char* format)
+{
+    // At 150 % the twice-the-size drawing scaled down is still finer than the 100 % one scaled
+    // up. At 100 % it is never read: those pictures are what the layout was drawn with.
+    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application != nullptr && application->devicePixelRatio() > 1.0) {
+        QImage doubled = readFile(doubledPath(path), format);
+        if (!doubled.isNull()) {
+            doubled.setDevicePixelRatio(2.0);
+            return doubled;
+        }
+    }
+    return readFile(path, format);
 }
 
 QPixmap pixmap(const QString& path, const char* format)
@@ -22,7 +62,8 @@ QPixmap pixmap(const QString& path, const char* format)
 
 QIcon programIcon()
 {
-    return QIcon(pixmap(QStringLiteral(":/paradon/paradon.png"), "png"));
+    // A BMP with alpha: Qt reads it without libpng and zlib, which nothing else at start needs.
+    return QIcon(pixmap(QStringLiteral(":/paradon/paradon.bmp"), "bmp"));
 }
 
 } // namespace pictures

@@ -15,6 +15,7 @@ public:
     // Drawn at its own size on the control's bottom edge instead of stretched; the rows above
     // it repeat its top row. Small lettering stretched by a fraction of its height blurs.
     void setDrawnAtOwnSize(bool ownSize);
+    bool drawnAtOwnSize() const { return m_ownSize; }
 
 signals:
     void clicked();

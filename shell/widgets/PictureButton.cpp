@@ -42,6 +42,29 @@ QPixmap PictureButton::transparentGlyph(const QImage& image)
     return pixmap;
 }
 
+namespace {
+
+constexpr int kGlyphSpacing = 4;
+
+} // namespace
+
+int PictureButton::captionWidth() const
+{
+    // The "&" that marks the access key takes no room.
+    return fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&')));
+}
+
+QRect PictureButton::glyphRect() const
+{
+    if (m_glyph.isNull()) {
+        return {};
+    }
+    // In the layout's pixels: a picture drawn at twice its size has a device pixel ratio of 2.
+    const QSize size = m_glyph.deviceIndependentSize().toSize();
+    const int left = (width() - size.width() - kGlyphSpacing - captionWidth()) / 2;
+    return {QPoint(left, (height() - size.height()) / 2), size};
+}
+
 void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -50,17 +73,15 @@ void PictureButton::paintEvent(QPaintEvent*)
     painter.setBrush(faceColor());
     painter.drawRect(frame);
 
-    const int spacing = 4;
-    // The "&" that marks the access key takes no room.
-    const int captionWidth =
-        fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&')));
-    const int glyphWidth = m_glyph.isNull() ? 0 : m_glyph.width() + spacing;
-    const int left = (width() - glyphWidth - captionWidth) / 2;
+    const int caption = captionWidth();
+    const QRect glyph = glyphRect();
+    const int glyphWidth = m_glyph.isNull() ? 0 : glyph.width() + kGlyphSpacing;
+    const int left = (width() - glyphWidth - caption) / 2;
     const int shift = isDown() ? 1 : 0;
     if (!m_glyph.isNull()) {
-        painter.drawPixmap(left + shift, (height() - m_glyph.height()) / 2 + shift, m_glyph);
+        painter.drawPixmap(glyph.topLeft() + QPoint(shift, shift), m_glyph);
     }
-    drawCaption(painter, QRect(left + glyphWidth + shift, shift, captionWidth, height()));
+    drawCaption(painter, QRect(left + glyphWidth + shift, shift, caption, height()));
     if (hasFocus()) {
         painter.setPen(QPen(formcolors::text(), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);

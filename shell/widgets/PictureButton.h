@@ -17,6 +17,8 @@ public:
     const QPixmap& glyph() const { return m_glyph; }
 
     QColor faceColor() const override;
+    // Where the picture is drawn when the button is up, in the button's coordinates.
+    QRect glyphRect() const;
 
     // A picture whose bottom-left pixel's colour is transparent.
     static QPixmap transparentGlyph(const QImage& image);
@@ -25,6 +27,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int captionWidth() const;
+
     QPixmap m_glyph;
     QColor m_normalColor;
 };

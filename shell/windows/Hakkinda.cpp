@@ -100,16 +100,15 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
     // The address on a line of its own: word wrap would break it after "https://".
     support->setLineBreakBefore(QString::fromLatin1(links::kSponsorPage));
     setTextColor(support, Qt::red);
-    FormLabel* address =
-        label(QString::fromLatin1(links::kMailAddress), panel1, "Label4", {67, 207});
-    m_sizedToText.append(address);
-    setTextColor(address, Qt::blue);
-    address->setCursor(Qt::PointingHandCursor);
-    connect(address, &FormLabel::clicked, this, &TAboutBox::Label4Click);
-    FormLabel* mail = label(QStringLiteral("e-mail:"), panel1, "Label5", {35, 208});
-    m_sizedToText.append(mail);
-    setTextColor(mail, Qt::black);
-    connect(mail, &FormLabel::clicked, this, &TAboutBox::Label4Click);
+    m_address = label(QString::fromLatin1(links::kMailAddress), panel1, "Label4", {67, 207});
+    m_sizedToText.append(m_address);
+    setTextColor(m_address, Qt::blue);
+    m_address->setCursor(Qt::PointingHandCursor);
+    connect(m_address, &FormLabel::clicked, this, &TAboutBox::Label4Click);
+    m_mailCaption = label(QStringLiteral("e-mail:"), panel1, "Label5", {35, 208});
+    m_sizedToText.append(m_mailCaption);
+    setTextColor(m_mailCaption, Qt::black);
+    connect(m_mailCaption, &FormLabel::clicked, this, &TAboutBox::Label4Click);
     m_sizedToText.append(label(QStringLiteral("Rev 0.0.2"), panel1, "Label6", {156, 40}));
 }
 
@@ -136,6 +135,16 @@ void TAboutBox::showEvent(QShowEvent* event)
     // Measuring the texts lays them out, which the program's start need not wait for.
     for (FormLabel* text : std::as_const(m_sizedToText)) {
         text->adjustSize();
+    }
+    if (!m_sizedToText.isEmpty()) {
+        // The layout leaves two clear columns between "e-mail:" and the address in the bitmap
+        // face; Tahoma, which stands in for it at other scales, writes "e-mail:" wider, into
+        // the address. The caption gives way to the left: the address stays where it is.
+        constexpr int kGap = 2;
+        const int right = m_address->x() - kGap;
+        if (m_mailCaption->x() + m_mailCaption->width() > right) {
+            m_mailCaption->move(right - m_mailCaption->width(), m_mailCaption->y());
+        }
     }
     m_sizedToText.clear();
     if (m_programIcon->pixmap().isNull()) {

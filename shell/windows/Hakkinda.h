@@ -28,4 +28,7 @@ private:
     LinkPicture* m_programIcon = nullptr;
     // Labels as wide as their texts, sized when the box first opens.
     QList<FormLabel*> m_sizedToText;
+    // The mail address and its caption to the left of it on the same line.
+    FormLabel* m_address = nullptr;
+    FormLabel* m_mailCaption = nullptr;
 };

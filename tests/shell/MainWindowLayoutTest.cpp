@@ -399,7 +399,8 @@ private slots:
 
     void pictures()
     {
-        // Without Qt's JPEG plugin the banners would stay blank without a word.
+        // Qt's JPEG plugin, the reader the program's own JPEG decoding is held to
+        // (pictures_tests).
         QVERIFY(QImageReader::supportedImageFormats().contains("jpeg"));
         const auto banner = [this](const char* name) {
             return m_form->findChild<LinkPicture*>(QString::fromLatin1(name))->pixmap();
@@ -407,7 +408,11 @@ private slots:
         QCOMPARE(banner("Image1").size(), QSize(297, 22));
         QCOMPARE(banner("Image2").size(), QSize(297, 15));
         QVERIFY(banner("Image1").toImage().isGrayscale() == false);
-        QCOMPARE(QImage(QStringLiteral(":/paradon/paradon.png")).size(), QSize(48, 48));
+        QCOMPARE(QImage(QStringLiteral(":/paradon/paradon.bmp")).size(), QSize(48, 48));
+        // The icon's background stays transparent (its BMP carries an alpha channel).
+        const QImage icon = m_form->windowIcon().pixmap(QSize(48, 48)).toImage();
+        QCOMPARE(icon.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(icon.pixelColor(24, 24).alpha(), 255);
         QCOMPARE(QImage(QStringLiteral(":/paradon/logo.png")).size(), QSize(126, 58));
 
         auto* calculate = m_form->findChild<PictureButton*>(QStringLiteral("hesapla"));

@@ -5,6 +5,8 @@
 #include "ShellTestMain.h"
 #include "shell/look/Appearance.h"
 #include "shell/widgets/FlatGroupBox.h"
+#include "shell/widgets/FormLabel.h"
+#include "shell/widgets/LinkPicture.h"
 #include "shell/widgets/PictureButton.h"
 #include "shell/windows/Hakkinda.h"
 #include "shell/windows/Uparadon.h"
@@ -15,10 +17,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 class ScreenshotTest : public QObject {
@@ -72,6 +77,8 @@ private slots:
             QVERIFY(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
         }
 
+        // Where each label's text lies, in the window.
+        QList<std::pair<QString, QRect>> labelTexts;
         for (const QWidget* control : window->findChildren<QWidget*>()) {
             QString text;
             bool wraps = false;
@@ -107,7 +114,7 @@ private slots:
             const QFontMetrics metrics(overstrike ? *overstrike : control->font());
             int room = control->width() - (overstrike ? 1 : 0);
             if (auto* toolkit = qobject_cast<const PictureButton*>(control)) {
-                room -= toolkit->glyph().width() + 4;
+                room -= qRound(toolkit->glyph().deviceIndependentSize().width()) + 4;
             } else if (qobject_cast<const QAbstractButton*>(control)) {
                 room -= 4;
             }
@@ -122,10 +129,135 @@ private slots:
                                     .arg(what)
                                     .arg(needed.height())
                                     .arg(control->height())));
+            if (auto* label = qobject_cast<const QLabel*>(control)) {
+                const auto* formLabel = qobject_cast<const FormLabel*>(control);
+                const QRect shown = metrics.boundingRect(
+                    control->rect(), int(label->alignment()) | (wraps ? Qt::TextWordWrap : 0),
+                    formLabel != nullptr ? formLabel->shownText() : text);
+                labelTexts.append({what, shown.translated(control->mapTo(window, QPoint()))});
+            }
+        }
+
+        // Texts side by side keep a clear column between them: labels placed for the bitmap
+        // face's widths can run into each other in a wider face.
+        for (qsizetype i = 0; i < labelTexts.size(); ++i) {
+            for (qsizetype j = i + 1; j < labelTexts.size(); ++j) {
+                const auto& [firstName, first] = labelTexts[i];
+                const auto& [secondName, second] = labelTexts[j];
+                if (first.top() > second.bottom() || second.top() > first.bottom()) {
+                    continue;
+                }
+                const int gap =
+                    std::max(second.left() - first.right(), first.left() - second.right()) - 1;
+                QVERIFY2(gap >= kTextGap, qPrintable(QStringLiteral("%1 and %2: %3 pixels apart")
+                                                         .arg(firstName, secondName)
+                                                         .arg(gap)));
+            }
         }
     }
 
+    // Above 100 % every picture shows pixels finer than the layout's: what the window draws
+    // differs clearly from the 100 % picture enlarged in the same place.
+    void picturesFinerThanEnlarged_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("upper banner")
+            << QStringLiteral("main") << QStringLiteral("Image1")
+            << QStringLiteral(":/paradon/banner_sponsor.jpg") << QByteArray("jpeg");
+        QTest::newRow("lower banner")
+            << QStringLiteral("main") << QStringLiteral("Image2")
+            << QStringLiteral(":/paradon/banner_gelistirici.jpg") << QByteArray("jpeg");
+        QTest::newRow("calculate button")
+            << QStringLiteral("main") << QStringLiteral("hesapla")
+            << QStringLiteral(":/paradon/hesapla.bmp") << QByteArray("bmp");
+        QTest::newRow("reset button")
+            << QStringLiteral("main") << QStringLiteral("cxButton1")
+            << QStringLiteral(":/paradon/sifirla.bmp") << QByteArray("bmp");
+        QTest::newRow("logo") << QStringLiteral("about") << QStringLiteral("ProgramIcon")
+                              << QStringLiteral(":/paradon/logo.png") << QByteArray("png");
+    }
+
+    void picturesFinerThanEnlarged()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, picture);
+        QFETCH(QByteArray, format);
+        QWidget* top = window == QLatin1String("main") ? static_cast<QWidget*>(m_form.get())
+                                                       : static_cast<QWidget*>(m_about.get());
+        if (qFuzzyCompare(top->devicePixelRatioF(), 1.0)) {
+            QSKIP("at 100 % the pictures are the layout's own");
+        }
+        auto* shown = top->findChild<QWidget*>(control);
+        QVERIFY(shown != nullptr);
+        QImageReader reader(picture, format.constData());
+        const QImage small = reader.read();
+        QVERIFY2(!small.isNull(), qPrintable(reader.errorString()));
+
+        // The same control with the 100 % picture, painted at the same scale.
+        std::unique_ptr<QWidget> enlarged;
+        QRect region = shown->rect();
+        if (auto* button = qobject_cast<PictureButton*>(shown)) {
+            auto twin = std::make_unique<PictureButton>(button->text(),
+                                                        PictureButton::transparentGlyph(small));
+            twin->setNormalColor(button->normalColor());
+            region = button->glyphRect();
+            enlarged = std::move(twin);
+        } else {
+            auto* link = qobject_cast<LinkPicture*>(shown);
+            QVERIFY(link != nullptr);
+            auto twin = std::make_unique<LinkPicture>();
+            twin->setPixmap(QPixmap::fromImage(small));
+            twin->setDrawnAtOwnSize(link->drawnAtOwnSize());
+            if (link->drawnAtOwnSize()) {
+                region.setTop(region.bottom() + 1 - small.height());
+            }
+            enlarged = std::move(twin);
+        }
+        enlarged->setFont(shown->font());
+        enlarged->setPalette(shown->palette());
+        enlarged->resize(shown->size());
+        if (auto* twin = qobject_cast<PictureButton*>(enlarged.get())) {
+            QCOMPARE(twin->glyphRect(), region);
+        }
+        // Clipped to what the window shows (the upper banner starts above it).
+        region &= shown->rect()
+                      .translated(shown->mapTo(top, QPoint()))
+                      .intersected(top->rect())
+                      .translated(-shown->mapTo(top, QPoint()));
+
+        const QImage drawn = shown->grab(region).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage blown = enlarged->grab(region).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(drawn.size(), blown.size());
+        // Pixels that differ by more than a faint shade in some channel.
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = blown.pixel(x, y);
+                const int difference =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                differing += difference > 24 ? 1 : 0;
+            }
+        }
+        const double share = double(differing) / (drawn.width() * drawn.height());
+        QVERIFY2(
+            share > kFinerShare,
+            qPrintable(QStringLiteral("%1: %2 % of its pixels differ from the enlarged picture")
+                           .arg(control)
+                           .arg(share * 100, 0, 'f', 1)));
+    }
+
 private:
+    // The share of a picture's pixels that must differ from the enlarged 100 % picture.
+    static constexpr double kFinerShare = 0.05;
+    // The clear columns between two texts on the same line.
+    static constexpr int kTextGap = 2;
+
     RecordingDesktopServices m_services;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<TAboutBox> m_about;
