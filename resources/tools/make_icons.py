@@ -78,6 +78,8 @@ def pictures():
     icon = to_palette_with_mask(render(48))
     made.append((Path("paradon.png"), icon))
     made.append((Path("paradon.bmp"), Image.open(io.BytesIO(bmp_with_alpha(icon)))))
+    # For screens scaled above 100 %: the same icon drawn at twice the size, with its soft edges.
+    made.append((Path("paradon@2x.bmp"), Image.open(io.BytesIO(bmp_with_alpha(render(96))))))
     return made
 
 

@@ -252,6 +252,22 @@ private slots:
                            .arg(share * 100, 0, 'f', 1)));
     }
 
+    void programIconHasThePixelsOfTheScale()
+    {
+        // The title bar's and the tray's icon: at 150 % and 200 % a 48-pixel icon asked for at
+        // its logical size would be enlarged by whoever draws it.
+        const qreal ratio = m_form->devicePixelRatioF();
+        if (qFuzzyCompare(ratio, 1.0)) {
+            QSKIP("at 100 % the icon is the layout's own");
+        }
+        const QPixmap icon = m_form->windowIcon().pixmap(QSize(48, 48), ratio);
+        QVERIFY2(icon.width() >= qRound(48 * ratio) && icon.height() >= qRound(48 * ratio),
+                 qPrintable(QStringLiteral("the icon has %1 x %2 pixels at %3 x")
+                                .arg(icon.width())
+                                .arg(icon.height())
+                                .arg(ratio)));
+    }
+
 private:
     // The share of a picture's pixels that must differ from the enlarged 100 % picture.
     static constexpr double kFinerShare = 0.05;
