@@ -130,6 +130,17 @@ run_consent() {
         fail "the portal saw: $(portal_calls | grep -v '^Notify' | tr '\n' ' ')"
     clipboard_is abc || fail "the user's clipboard holds '$(wl-paste 2>/dev/null)'"
     ! logged "stays on the clipboard" || fail "F2 fell back to the clipboard"
+    window_back
+}
+
+# With no tray on this desktop the window, hidden while the keys went elsewhere, comes back by
+# itself once the transfer has ended (minimised, which weston shows and focuses as it maps it).
+window_back() {
+    grep -q "application inactive" "$work/program$run.log" ||
+        fail "the window kept the focus while the keys were typed"
+    wait_for 5 eval '[ "$(sed -n "/transfer ended/,\$p" "$work/program$run.log" |
+        grep -c "application active")" -ge 1 ]' ||
+        fail "the window did not come back after the transfer"
 }
 
 second_fallback() { [ "$(grep -c "no keystrokes on this desktop" "$work/program$run.log")" = 2 ]; }
