@@ -6,7 +6,7 @@
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
 # Scenarios: number, image, empty, shift, manager, tray (the real program only), and the faults:
 # stall, die, closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
-# quit-manager, sigterm-manager.
+# quit-manager, sigterm-manager, self-paste.
 set -euo pipefail
 
 kind=$1
@@ -47,9 +47,10 @@ wait_for() {
 clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_is() { [ "$(clipboard_text)" = "$1" ]; }
 has_target() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx "$1"; }
-# xclip takes the clipboard only after it has gone to the background; wait until it has.
+# xclip takes the clipboard only after it has gone to the background; wait until it has. Its
+# output goes nowhere: in a command substitution it would be waited for until xclip ends.
 set_clipboard_text() {
-    printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null
+    printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
     wait_for 5 clipboard_is "$1" || fail "xclip did not take the clipboard"
 }
 set_clipboard_file() {
@@ -228,18 +229,24 @@ run_manager() {
     stop_program
 }
 
+# The text of the main window's field with the focus, read through the clipboard.
+read_field() {
+    local text
+    set_clipboard_text '<nothing>'
+    xdotool key ctrl+a ctrl+c
+    # An empty field copies nothing: the marker stays.
+    wait_for 1 eval '[ "$(clipboard_text)" != "<nothing>" ]' || true
+    text=$(clipboard_text)
+    [ "$text" = "<nothing>" ] && text=""
+    printf '%s' "$text"
+}
+
 # The texts of the main window's nine fields in tab order, from the old-lira field on, each read
 # through the clipboard; the focus is back in the old-lira field afterwards.
 read_fields() {
-    local i text
+    local i
     for i in $(seq 9); do
-        set_clipboard_text '<nothing>'
-        xdotool key ctrl+a ctrl+c
-        # An empty field copies nothing: the marker stays.
-        wait_for 1 eval '[ "$(clipboard_text)" != "<nothing>" ]' || true
-        text=$(clipboard_text)
-        [ "$text" = "<nothing>" ] && text=""
-        printf '%s|' "$text"
+        printf '%s|' "$(read_field)"
         [ "$i" -lt 9 ] && xdotool key Tab
     done
     for i in $(seq 8); do
@@ -302,6 +309,34 @@ run_tray() {
     stop_program
 }
 
+
+# After F2 the user's clipboard is served by the program itself; the user pastes it into the
+# program's own field. The window reads it synchronously on Qt's connection: the field gets it
+# at once, the window keeps answering, and another program's read meanwhile is answered.
+run_self-paste() {
+    [ "$kind" = paradon ] || fail "the self-paste scenario needs the real program"
+    set_clipboard_text 4321
+    start_receiver
+    start_program "1.234.567,89"
+    xdotool key F2
+    wait_for_restore
+    expect_received "1234567,89"
+    show_from_tray
+    start_pings 1500
+    xdotool key ctrl+a ctrl+v
+    local started read elapsed
+    started=$(date +%s%N)
+    read=$(timeout 5 xclip -selection clipboard -o 2>/dev/null) || true
+    elapsed=$((($(date +%s%N) - started) / 1000000))
+    echo "  another program read the clipboard in $elapsed ms"
+    [ "$read" = 4321 ] || fail "another program read '$read' during the paste, after $elapsed ms"
+    [ "$elapsed" -le 1000 ] || fail "another program's read took $elapsed ms"
+    check_pings
+    local field
+    field=$(read_field)
+    [ "$field" = 4.321 ] || fail "the field reads '$field' after the paste, not 4.321"
+    stop_program
+}
 
 # An image too large for one request: read and served again in INCR chunks, byte for byte.
 run_big-image() {

@@ -2,21 +2,24 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 #include <QTimer>
 
 // xcb only, never Xlib: xcb defines no macros that clash with Qt's names.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <poll.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
@@ -65,6 +68,7 @@ struct Atoms {
     xcb_atom_t typeDesktop = XCB_ATOM_NONE;
     xcb_atom_t readTargets = XCB_ATOM_NONE;
     xcb_atom_t timeProbe = XCB_ATOM_NONE;
+    xcb_atom_t stopServing = XCB_ATOM_NONE;
 };
 
 xcb_atom_t atomOf(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie)
@@ -96,7 +100,8 @@ Atoms internAtoms(xcb_connection_t* c)
                            "_NET_WM_WINDOW_TYPE_DOCK",
                            "_NET_WM_WINDOW_TYPE_DESKTOP",
                            "PARADON_TARGETS",
-                           "PARADON_TIME"};
+                           "PARADON_TIME",
+                           "PARADON_STOP"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (std::size_t i = 0; i < std::size(names); ++i) {
         cookies[i] = askForAtom(c, names[i]);
@@ -106,7 +111,7 @@ Atoms internAtoms(xcb_connection_t* c)
                             &a.incr,        &a.atom,         &a.integer,     &a.clipboardManager,
                             &a.saveTargets, &a.activeWindow, &a.clientList,  &a.wmPid,
                             &a.windowType,  &a.typeDock,     &a.typeDesktop, &a.readTargets,
-                            &a.timeProbe};
+                            &a.timeProbe,   &a.stopServing};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         *fields[i] = atomOf(c, cookies[i]);
     }
@@ -465,12 +470,23 @@ public:
     std::uint32_t ownBase = 0;
     std::uint32_t idMask = 0;
     std::optional<bool> hasXTest;
+
+    // The thread that reads this connection's events (serveLoop()). It answers the clipboard's
+    // requests itself: Qt reads the clipboard synchronously, on a connection of its own, when
+    // this program's own window pastes, and the main thread is then waiting for the very answer
+    // it would otherwise give. Every other event goes to the main thread, in the order read.
+    std::thread serving;
+    // The content offered, its INCR transfers and whether it is still the clipboard's: taken
+    // and given up on the main thread, answered and lost on the serving thread.
+    mutable std::mutex serverMutex;
     std::unique_ptr<SelectionServer> server;
-    std::unique_ptr<QSocketNotifier> notifier;
+    // Server timestamps, seen by the serving thread for the main thread that asked.
+    std::mutex timeMutex;
+    std::condition_variable timeSeen;
+    std::uint64_t timesSeen = 0;
+    xcb_timestamp_t lastTime = XCB_CURRENT_TIME;
+    // Events read by the main thread itself once the serving thread has ended (at exit).
     std::deque<EventPtr> kept;
-    // Events arrive also during the replies of other requests; they are handled after the call
-    // that waited, never inside it.
-    QTimer handleKept;
 
     // The window watched for DestroyNotify.
     xcb_window_t watched = XCB_NONE;
@@ -493,18 +509,24 @@ public:
     std::vector<xcb_atom_t> readProperties;
     QTimer readDeadline;
 
-    void handle(xcb_generic_event_t* event);
-    void handleAll();
+    void serveLoop();
+    void stopServing();
+    bool serve(const xcb_generic_event_t* event);
+    void handle(const xcb_generic_event_t* event);
     void startFormatReads(xcb_get_property_reply_t* targets);
     void formatAnswered(const xcb_selection_notify_event_t& notify);
     void incrementalChunk(PendingFormat& format);
     void finishRead();
-    xcb_timestamp_t now() { return serverTime(c, window, atoms.timeProbe, kept); }
-    void scheduleKept()
+    xcb_timestamp_t now();
+    bool ownsClipboard() const
     {
-        if (!kept.empty()) {
-            handleKept.start(0);
-        }
+        const std::lock_guard lock(serverMutex);
+        return server && server->owns();
+    }
+    ClipboardContent ownContent() const
+    {
+        const std::lock_guard lock(serverMutex);
+        return server && server->owns() ? server->content() : ClipboardContent{};
     }
 };
 
@@ -540,44 +562,144 @@ X11TransferDesktop::Connection::Connection(X11TransferDesktop& transferDesktop)
 
     readDeadline.setSingleShot(true);
     QObject::connect(&readDeadline, &QTimer::timeout, &owner, [this] { finishRead(); });
-    handleKept.setSingleShot(true);
-    QObject::connect(&handleKept, &QTimer::timeout, &owner, [this] { handleAll(); });
-    notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, &owner, [this] { handleAll(); });
+    try {
+        serving = std::thread([this] { serveLoop(); });
+    } catch (const std::system_error& error) {
+        // Without its thread the layer could not answer this program's own pastes: inert.
+        qCWarning(lcTransferX11) << "no thread to serve the clipboard:" << error.what();
+        server.reset();
+        xcb_disconnect(c);
+        c = nullptr;
+    }
 }
 
 // Members go in reverse order of their making; the connection, made first, goes last.
 X11TransferDesktop::Connection::~Connection()
 {
-    notifier.reset();
+    stopServing();
     server.reset();
     if (c != nullptr) {
         xcb_disconnect(c);
     }
 }
 
-void X11TransferDesktop::Connection::handleAll()
+void X11TransferDesktop::Connection::serveLoop()
 {
-    if (c == nullptr) {
-        return;
-    }
-    for (;;) {
-        EventPtr event;
-        if (!kept.empty()) {
-            event = std::move(kept.front());
-            kept.pop_front();
-        } else {
-            event.reset(xcb_poll_for_event(c));
+    // xcb_wait_for_event() also hands over the events that the main thread's replies read from
+    // the socket, which a watch on the socket alone would leave unseen until the next one.
+    while (EventPtr event{xcb_wait_for_event(c)}) {
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->window == window &&
+            message->type == atoms.stopServing) {
+            return;
         }
-        if (!event) {
-            break;
+        if (serve(event.get())) {
+            continue;
         }
-        handle(event.get());
+        const xcb_generic_event_t copy = *event;
+        QMetaObject::invokeMethod(
+            &owner, [this, copy] { handle(&copy); }, Qt::QueuedConnection);
     }
 }
 
-void X11TransferDesktop::Connection::handle(xcb_generic_event_t* event)
+// Ends the serving thread after the events it has read; those after the stop message stay in
+// xcb's queue for the main thread.
+void X11TransferDesktop::Connection::stopServing()
 {
+    if (!serving.joinable()) {
+        return;
+    }
+    xcb_client_message_event_t stop{};
+    stop.response_type = XCB_CLIENT_MESSAGE;
+    stop.format = 32;
+    stop.window = window;
+    stop.type = atoms.stopServing;
+    // With no event mask the server sends it to the window's own client: this connection.
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&stop));
+    xcb_flush(c);
+    serving.join();
+}
+
+xcb_timestamp_t X11TransferDesktop::Connection::now()
+{
+    if (!serving.joinable()) {
+        return serverTime(c, window, atoms.timeProbe, kept);
+    }
+    std::unique_lock lock(timeMutex);
+    const std::uint64_t before = timesSeen;
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, atoms.timeProbe, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(c);
+    if (!timeSeen.wait_for(lock, std::chrono::milliseconds(500),
+                           [&] { return timesSeen != before; })) {
+        return XCB_CURRENT_TIME;
+    }
+    return lastTime;
+}
+
+bool X11TransferDesktop::Connection::serve(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == window && notify->atom == atoms.timeProbe) {
+            {
+                const std::lock_guard lock(timeMutex);
+                lastTime = notify->time;
+                ++timesSeen;
+            }
+            timeSeen.notify_all();
+            return true;
+        }
+        // A requestor took an INCR chunk. The root's deletes (an active window gone) are the
+        // main thread's.
+        if (notify->state != XCB_PROPERTY_DELETE || notify->window == root) {
+            return false;
+        }
+        const std::lock_guard lock(serverMutex);
+        if (server) {
+            server->propertyDeleted(notify->window, notify->atom);
+        }
+        return true;
+    }
+    case XCB_SELECTION_REQUEST: {
+        const xcb_selection_request_event_t request =
+            *reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        bool forContent = false;
+        {
+            const std::lock_guard lock(serverMutex);
+            forContent = server && server->answer(request);
+        }
+        QMetaObject::invokeMethod(
+            &owner,
+            [this, request, forContent] {
+                qCDebug(lcTransferX11).nospace()
+                    << "clipboard request for " << atomName(c, request.target) << " from 0x"
+                    << Qt::hex << request.requestor;
+                emit owner.clipboardRequested(request.requestor, forContent);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    case XCB_SELECTION_CLEAR: {
+        const auto* clear = reinterpret_cast<const xcb_selection_clear_event_t*>(event);
+        const std::lock_guard lock(serverMutex);
+        if (server && clear->selection == atoms.clipboard) {
+            server->lost();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void X11TransferDesktop::Connection::handle(const xcb_generic_event_t* event)
+{
+    // Once the serving thread has ended (at exit), the main thread serves as well.
+    if (!serving.joinable() && serve(event)) {
+        return;
+    }
     switch (event->response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
@@ -589,23 +711,6 @@ void X11TransferDesktop::Connection::handle(xcb_generic_event_t* event)
                     incrementalChunk(format);
                 }
             }
-        } else if (notify->state == XCB_PROPERTY_DELETE && server) {
-            server->propertyDeleted(notify->window, notify->atom);
-        }
-        break;
-    }
-    case XCB_SELECTION_REQUEST: {
-        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-        const bool forContent = server && server->answer(*request);
-        qCDebug(lcTransferX11).nospace() << "clipboard request for " << atomName(c, request->target)
-                                         << " from 0x" << Qt::hex << request->requestor;
-        emit owner.clipboardRequested(request->requestor, forContent);
-        break;
-    }
-    case XCB_SELECTION_CLEAR: {
-        const auto* clear = reinterpret_cast<const xcb_selection_clear_event_t*>(event);
-        if (server && clear->selection == atoms.clipboard) {
-            server->lost();
         }
         break;
     }
@@ -804,7 +909,6 @@ TransferDesktop::Window X11TransferDesktop::activeWindow()
         auto wmClass = propertyOf(m_x->c, active.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
         active.program = wmClass ? bytesOf(wmClass.get()) : QByteArray();
     }
-    m_x->scheduleKept();
     return active;
 }
 
@@ -839,7 +943,6 @@ bool X11TransferDesktop::isUserWindow(const Window& window)
     const auto pid = cardinalsOf(propertyOf(c, id, m_x->atoms.wmPid, XCB_ATOM_CARDINAL).get());
     auto wmClass = propertyOf(c, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     const auto types = cardinalsOf(propertyOf(c, id, m_x->atoms.windowType, XCB_ATOM_ATOM).get());
-    m_x->scheduleKept();
 
     // A window that is gone answers with no properties at all; one that the window manager does
     // not list among its clients is the manager's own (its panel, its desktop).
@@ -883,7 +986,6 @@ bool X11TransferDesktop::modifiersHeld()
     ReplyPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
     ReplyPtr<xcb_get_modifier_mapping_reply_t> map(
         xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
-    m_x->scheduleKept();
     if (!keymap || !map) {
         return false;
     }
@@ -962,7 +1064,6 @@ bool X11TransferDesktop::sendPaste()
     // A round trip, so that the server has queued the four events before the caller goes on.
     ReplyPtr<xcb_get_input_focus_reply_t> sync(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    m_x->scheduleKept();
     return sync != nullptr;
 }
 
@@ -989,10 +1090,10 @@ void X11TransferDesktop::readClipboard(std::chrono::milliseconds budget)
     m_x->reading = true;
     ReplyPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
         c, xcb_get_selection_owner(c, m_x->atoms.clipboard), nullptr));
-    if (owner && owner->owner == m_x->window && m_x->server->owns()) {
+    const ClipboardContent own = m_x->ownContent();
+    if (owner && owner->owner == m_x->window && !own.empty()) {
         // Still the content this process put back: nothing to ask anybody.
         m_x->targetsAnswered = true;
-        const ClipboardContent own = m_x->server->content();
         m_x->reading = false;
         QTimer::singleShot(0, this, [this, own] { emit clipboardRead(own, true); });
         return;
@@ -1006,7 +1107,6 @@ void X11TransferDesktop::readClipboard(std::chrono::milliseconds budget)
                           m_x->atoms.readTargets, XCB_CURRENT_TIME);
     xcb_flush(c);
     m_x->readDeadline.start(budget);
-    m_x->scheduleKept();
 }
 
 bool X11TransferDesktop::offer(const ClipboardContent& content)
@@ -1016,6 +1116,9 @@ bool X11TransferDesktop::offer(const ClipboardContent& content)
     }
     const xcb_timestamp_t time = m_x->now();
     bool taken = true;
+    // Held while the clipboard changes hands, so that a request answered on the serving thread
+    // meets the new content the moment this process owns the clipboard with it.
+    const std::lock_guard lock(m_x->serverMutex);
     if (content.empty()) {
         // An empty content empties the clipboard, unless another program has taken it since.
         if (m_x->server->owns()) {
@@ -1024,20 +1127,21 @@ bool X11TransferDesktop::offer(const ClipboardContent& content)
     } else {
         taken = m_x->server->take(content, time);
     }
-    m_x->scheduleKept();
     return taken;
 }
 
 bool X11TransferDesktop::ownsClipboard() const
 {
-    return isConnected() && m_x->server->owns();
+    return isConnected() && m_x->ownsClipboard();
 }
 
 void X11TransferDesktop::keepClipboardAfterExit()
 {
-    if (!isConnected() || !m_x->server->owns() || m_x->server->content().empty()) {
+    if (!isConnected() || m_x->ownContent().empty()) {
         return;
     }
+    // The event loop has ended: from here on this thread alone reads the connection, and serves.
+    m_x->stopServing();
     xcb_connection_t* c = m_x->c;
     ReplyPtr<xcb_get_selection_owner_reply_t> manager(xcb_get_selection_owner_reply(
         c, xcb_get_selection_owner(c, m_x->atoms.clipboardManager), nullptr));

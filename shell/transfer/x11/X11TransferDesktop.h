@@ -5,10 +5,13 @@
 #include <memory>
 
 // The transfer's desktop on an X11 display. It talks to the X server on a connection of its own,
-// read by the event loop like any other socket, so that a clipboard owner that answers slowly
-// or never holds up neither Qt's events nor the window's answers to the window manager. The
-// clipboard is read and served here byte for byte (every target with its own type), keystrokes
-// go through XTest, and windows are told apart by id, process and WM_CLASS.
+// so that a clipboard owner that answers slowly or never holds up neither Qt's events nor the
+// window's answers to the window manager. A thread of its own reads that connection and serves
+// the clipboard this process offers: Qt reads the clipboard synchronously when this program's
+// own window pastes, and would otherwise wait for an answer its own event loop was to give.
+// Everything else runs on the event loop. The clipboard is read and served here byte for byte
+// (every target with its own type), keystrokes go through XTest, and windows are told apart by
+// id, process and WM_CLASS.
 //
 // Its source file holds every X11 header; no Qt header here sees one.
 class X11TransferDesktop : public TransferDesktop {
