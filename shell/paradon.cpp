@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -84,14 +85,20 @@ int main(int argc, char* argv[])
     AtSpiPropertiesGuard::install();
 
     SystemDesktopServices services;
-    // Created in this order and destroyed in the reverse one: help window, About box, main
-    // window (whose destruction takes the tray icon away).
+    // Destroyed in the reverse order: help window, About box, main window (whose destruction
+    // takes the tray icon away). The About box is made when it is first opened: nothing of it
+    // is drawn at start, and its picture is a JPEG to decode.
     TForm1 form(services);
-    TAboutBox aboutBox(services);
+    std::optional<TAboutBox> aboutBox;
     TForm2 helpWindow;
     // The icon that the main window decoded serves the other windows too.
     QApplication::setWindowIcon(form.windowIcon());
-    form.setAboutBox(&aboutBox);
+    form.setAboutBox(std::function<TAboutBox*()>([&aboutBox, &services] {
+        if (!aboutBox) {
+            aboutBox.emplace(services);
+        }
+        return &*aboutBox;
+    }));
     form.setHelpWindow(&helpWindow);
     DesktopValueTransfer transfer;
     form.setValueTransfer(&transfer);

@@ -1,5 +1,6 @@
 #include "shell/look/Pictures.h"
 
+#include "shell/look/BmpImage.h"
 #include "shell/look/JpegImage.h"
 
 #include <QFile>
@@ -12,14 +13,28 @@ namespace {
 
 QImage readFile(const QString& path, const char* format)
 {
-    if (qstrcmp(format, "jpeg") == 0) {
-        // Decoded with libjpeg directly: Qt's reader would load its JPEG plugin (and libjpeg
-        // with it) through the plugin loader, reading every image plugin's metadata at start.
+    const bool jpeg = qstrcmp(format, "jpeg") == 0;
+    if (jpeg || qstrcmp(format, "bmp") == 0) {
+        // Decoded here: Qt's reader would first read every image plugin's metadata through
+        // the plugin loader (and load the JPEG plugin, with libjpeg, for a JPEG picture), even
+        // for a format it decodes itself.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return {};
         }
-        return decodeJpeg(file.readAll());
+        // The resources are stored uncompressed: mapped, they are read in place, not copied.
+        const qint64 size = file.size();
+        const uchar* mapped = file.map(0, size);
+        const QByteArray whole = mapped != nullptr ? QByteArray() : file.readAll();
+        const QByteArrayView data =
+            mapped != nullptr ? QByteArrayView(mapped, size) : QByteArrayView(whole);
+        if (jpeg) {
+            return decodeJpeg(data);
+        }
+        QImage decoded = decodeBmp(data);
+        if (!decoded.isNull()) {
+            return decoded;
+        }
     }
     // Left to guess the format, the reader first loads every image plugin (SVG with its module,
     // GIF, ICO, JPEG) and asks each whether it reads the file, a few milliseconds at start for

@@ -327,8 +327,8 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
-    if (m_aboutBox) {
-        m_aboutBox->exec();
+    if (TAboutBox* aboutBox = m_aboutBox ? m_aboutBox() : nullptr) {
+        aboutBox->exec();
     }
 }
 

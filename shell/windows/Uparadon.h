@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class CalculatorBinding;
@@ -35,7 +36,12 @@ public:
     explicit TForm1(DesktopServices& services, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    void setAboutBox(TAboutBox* aboutBox) { m_aboutBox = aboutBox; }
+    void setAboutBox(TAboutBox* aboutBox)
+    {
+        m_aboutBox = [aboutBox] { return aboutBox; };
+    }
+    // The About box made at its first opening, where it is not needed before.
+    void setAboutBox(std::function<TAboutBox*()> aboutBox) { m_aboutBox = std::move(aboutBox); }
     void setHelpWindow(TForm2* helpWindow) { m_helpWindow = helpWindow; }
     // The F2 transfer; the window does not own it. nullptr restores the one that does nothing.
     void setValueTransfer(ValueTransferInterface* transfer);
@@ -72,7 +78,7 @@ private:
     DesktopServices& m_services;
     // Outlives the controls, which report to it until they are gone.
     std::unique_ptr<CalculatorBinding> m_binding;
-    TAboutBox* m_aboutBox = nullptr;
+    std::function<TAboutBox*()> m_aboutBox;
     TForm2* m_helpWindow = nullptr;
     QTimer m_timer;
     TrayIcon* m_trayIcon = nullptr;

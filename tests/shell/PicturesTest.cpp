@@ -1,7 +1,8 @@
-// The pictures as the program reads them: its own JPEG decoding gives the pixels Qt's JPEG
-// reader gives (the windows at 100 % are compared pixel for pixel with what they were), and
-// refuses what is no JPEG picture without ending the program.
+// The pictures as the program reads them: its own JPEG and BMP decoding gives the pixels Qt's
+// readers give (the windows at 100 % are compared pixel for pixel with what they were), and
+// refuses what is no such picture without ending the program.
 #include "ShellTestMain.h"
+#include "shell/look/BmpImage.h"
 #include "shell/look/JpegImage.h"
 
 #include <QFile>
@@ -59,6 +60,65 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QVERIFY(pictures::decodeJpeg(data).isNull());
+    }
+
+    void decodesBmpAsQtsReader_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("icon, alpha")
+            << QStringLiteral(":/paradon/paradon.bmp") << QImage::Format_ARGB32;
+        QTest::newRow("icon, alpha, twice the size")
+            << QStringLiteral(":/paradon/paradon@2x.bmp") << QImage::Format_ARGB32;
+        // 18 and 15 pixels wide: rows padded to four bytes.
+        QTest::newRow("glyph, padded rows")
+            << QStringLiteral(":/paradon/hesapla.bmp") << QImage::Format_RGB32;
+        QTest::newRow("glyph, padded rows, other width")
+            << QStringLiteral(":/paradon/sifirla.bmp") << QImage::Format_RGB32;
+        QTest::newRow("glyph, twice the size")
+            << QStringLiteral(":/paradon/sifirla@2x.bmp") << QImage::Format_RGB32;
+    }
+
+    void decodesBmpAsQtsReader()
+    {
+        QFETCH(QString, path);
+        QFETCH(QImage::Format, format);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QImage decoded = pictures::decodeBmp(file.readAll());
+        QImageReader reader(path, "bmp");
+        QImage expected = reader.read();
+        QVERIFY2(!expected.isNull(), qPrintable(reader.errorString()));
+        expected.setDevicePixelRatio(1.0);
+        QCOMPARE(decoded.format(), format);
+        QCOMPARE(expected.format(), format);
+        QCOMPARE(decoded, expected);
+    }
+
+    void refusesWhatIsNoBmpItDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("text") << QByteArray("not a picture at all");
+        QFile jpeg(QStringLiteral(":/paradon/banner_sponsor.jpg"));
+        QVERIFY(jpeg.open(QIODevice::ReadOnly));
+        QTest::newRow("JPEG") << jpeg.readAll();
+        QFile bmp(QStringLiteral(":/paradon/hesapla.bmp"));
+        QVERIFY(bmp.open(QIODevice::ReadOnly));
+        const QByteArray whole = bmp.readAll();
+        QTest::newRow("rows cut short") << whole.left(whole.size() - 1);
+        QByteArray runLength = whole;
+        runLength[30] = 1;
+        QTest::newRow("compressed") << runLength;
+        QByteArray huge = whole;
+        huge[22] = char(100);
+        QTest::newRow("height past the data") << huge;
+    }
+
+    void refusesWhatIsNoBmpItDecodes()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(pictures::decodeBmp(data).isNull());
     }
 };
 
