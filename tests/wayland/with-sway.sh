@@ -68,8 +68,17 @@ chmod 644 "$E2E_WORK/config"
 unset DISPLAY WAYLAND_DISPLAY
 # No bus: nothing of the session is to leak in, and Qt is to find no tray host.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-bus"
+sway_command=("${as_user[@]}" sway -c "$E2E_WORK/config")
+# wlroots hands its buffers and keymaps to clients through POSIX shared memory (/dev/shm). A root
+# whose /dev/shm is not the usual world-writable mount (a bare chroot with /dev bound in) leaves
+# the user sway runs as unable to make any, and sway crashes as the first keyboard appears: sway
+# then gets a shared-memory mount of its own, in a mount namespace of its own.
+if [ "${#as_user[@]}" -gt 0 ] && ! "${as_user[@]}" test -w /dev/shm; then
+    sway_command=(unshare --mount sh -c 'mount -t tmpfs -o mode=1777,size=64m shm /dev/shm && exec "$@"'
+        sh "${sway_command[@]}")
+fi
 WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    "${as_user[@]}" sway -c "$E2E_WORK/config" >"$E2E_WORK/sway.log" 2>&1 &
+    "${sway_command[@]}" >"$E2E_WORK/sway.log" 2>&1 &
 sway_pid=$!
 
 deadline=$((SECONDS + 20))
