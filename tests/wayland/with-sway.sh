@@ -72,10 +72,13 @@ sway_command=("${as_user[@]}" sway -c "$E2E_WORK/config")
 # wlroots hands its buffers and keymaps to clients through POSIX shared memory (/dev/shm). A root
 # whose /dev/shm is not the usual world-writable mount (a bare chroot with /dev bound in) leaves
 # the user sway runs as unable to make any, and sway crashes as the first keyboard appears: sway
-# then gets a shared-memory mount of its own, in a mount namespace of its own.
+# then gets a shared-memory mount of its own, in a mount namespace of its own. Inside a chroot
+# the root is no mount point, so unshare cannot make the mounts private itself; the mount it
+# makes must not reach the machine's /dev, so they are made private here.
 if [ "${#as_user[@]}" -gt 0 ] && ! "${as_user[@]}" test -w /dev/shm; then
-    sway_command=(unshare --mount sh -c 'mount -t tmpfs -o mode=1777,size=64m shm /dev/shm && exec "$@"'
-        sh "${sway_command[@]}")
+    sway_command=(unshare --mount --propagation unchanged sh -c '
+        { mount --make-rprivate / 2>/dev/null || mount --make-rprivate /dev; } &&
+            mount -t tmpfs -o mode=1777,size=64m shm /dev/shm && exec "$@"' sh "${sway_command[@]}")
 fi
 WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     "${sway_command[@]}" >"$E2E_WORK/sway.log" 2>&1 &
