@@ -1,11 +1,12 @@
 #include "shell/look/Pictures.h"
 
 #include "shell/look/BmpImage.h"
-#include "shell/look/JpegImage.h"
+#include "shell/look/DecodedPicture.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QResource>
 
 namespace pictures {
 
@@ -13,11 +14,22 @@ namespace {
 
 QImage readFile(const QString& path, const char* format)
 {
-    const bool jpeg = qstrcmp(format, "jpeg") == 0;
-    if (jpeg || qstrcmp(format, "bmp") == 0) {
+    if (qstrcmp(format, "pixels") == 0) {
+        // The resources are stored uncompressed and live as long as the program: the image
+        // is drawn straight from them.
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+            return readDecoded(QByteArrayView(resource.data(), resource.size()));
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return readDecoded(file.readAll()).copy();
+    }
+    if (qstrcmp(format, "bmp") == 0) {
         // Decoded here: Qt's reader would first read every image plugin's metadata through
-        // the plugin loader (and load the JPEG plugin, with libjpeg, for a JPEG picture), even
-        // for a format it decodes itself.
+        // the plugin loader, even for a format it decodes itself.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             return {};
@@ -28,9 +40,6 @@ QImage readFile(const QString& path, const char* format)
         const QByteArray whole = mapped != nullptr ? QByteArray() : file.readAll();
         const QByteArrayView data =
             mapped != nullptr ? QByteArrayView(mapped, size) : QByteArrayView(whole);
-        if (jpeg) {
-            return decodeJpeg(data);
-        }
         QImage decoded = decodeBmp(data);
         if (!decoded.isNull()) {
             return decoded;

@@ -133,7 +133,8 @@ void TForm1::createControls()
         QStringLiteral("Geliştiricinin sayfası: ") + QString::fromLatin1(links::kMakerPage);
 
     Image2 = place(new LinkPicture(this), "Image2", {0, 19, 297, 19}, maker);
-    Image2->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/banner_gelistirici.jpg"), "jpeg"));
+    Image2->setPixmap(
+        pictures::pixmap(QStringLiteral(":/paradon/banner_gelistirici.pixels"), "pixels"));
     Image2->setDrawnAtOwnSize(true);
     connect(Image2, &LinkPicture::clicked, this, &TForm1::Image2Click);
 
@@ -152,7 +153,8 @@ void TForm1::createControls()
               {100, 197, 160, 13}, QStringLiteral("Virgülden Sonraki Basamak Sayısı"));
 
     Image1 = place(new LinkPicture(this), "Image1", {0, -1, 297, 23}, sponsor);
-    Image1->setPixmap(pictures::pixmap(QStringLiteral(":/paradon/banner_sponsor.jpg"), "jpeg"));
+    Image1->setPixmap(
+        pictures::pixmap(QStringLiteral(":/paradon/banner_sponsor.pixels"), "pixels"));
     connect(Image1, &LinkPicture::clicked, this, &TForm1::Image1Click);
 
     bilgi = place(new FormLabel(QString(), this), "bilgi", {150, 77, 144, 13},

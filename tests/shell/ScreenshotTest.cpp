@@ -166,10 +166,10 @@ private slots:
         QTest::addColumn<QByteArray>("format");
         QTest::newRow("upper banner")
             << QStringLiteral("main") << QStringLiteral("Image1")
-            << QStringLiteral(":/paradon/banner_sponsor.jpg") << QByteArray("jpeg");
+            << QStringLiteral(PARADON_RESOURCE_DIR "/banner_sponsor.jpg") << QByteArray("jpeg");
         QTest::newRow("lower banner")
             << QStringLiteral("main") << QStringLiteral("Image2")
-            << QStringLiteral(":/paradon/banner_gelistirici.jpg") << QByteArray("jpeg");
+            << QStringLiteral(PARADON_RESOURCE_DIR "/banner_gelistirici.jpg") << QByteArray("jpeg");
         QTest::newRow("calculate button")
             << QStringLiteral("main") << QStringLiteral("hesapla")
             << QStringLiteral(":/paradon/hesapla.bmp") << QByteArray("bmp");
