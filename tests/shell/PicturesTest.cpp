@@ -66,14 +66,20 @@ private slots:
         QCOMPARE(decoded.size(), expected.size());
         QCOMPARE(decoded, expected);
 
-        // What the program carries and draws: the same pixels, read in place from its binary.
+        // What the program carries and draws: the same pixels. Those for 100 % are read in
+        // place from its binary; those for larger scales are stored compressed.
         QResource resource(carried);
         QVERIFY(resource.isValid());
-        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
-        const QImage shown =
-            pictures::readDecoded(QByteArrayView(resource.data(), resource.size()));
-        QCOMPARE(shown, expected);
-        QCOMPARE(shown.constBits(), resource.data() + 32);
+        if (resource.compressionAlgorithm() == QResource::NoCompression) {
+            const QImage shown =
+                pictures::readDecoded(QByteArrayView(resource.data(), resource.size()));
+            QCOMPARE(shown, expected);
+            QCOMPARE(shown.constBits(), resource.data() + 32);
+        } else {
+            QVERIFY(carried.contains(QLatin1String("@2x")));
+        }
+        const QByteArray read = contents(carried);
+        QCOMPARE(pictures::readDecoded(read), expected);
     }
 
     // The picture the main window asks for, at 100 % and above it: the decoded banner, with the
