@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -29,6 +30,34 @@
 Q_LOGGING_CATEGORY(lcTransferX11, "paradon.transfer.x11", QtWarningMsg)
 
 namespace {
+
+// libxcb-xtest, opened at the first F2 rather than with the program: each library loaded at
+// start lengthens every one of the dynamic linker's look-ups, and most runs never send a key.
+struct XTestLibrary {
+    xcb_extension_t* id = nullptr;
+    decltype(&xcb_test_fake_input) fakeInput = nullptr;
+};
+
+const XTestLibrary& xtestLibrary()
+{
+    static const XTestLibrary library = [] {
+        void* handle = dlopen("libxcb-xtest.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            qCWarning(lcTransferX11) << "cannot load libxcb-xtest:" << dlerror();
+            return XTestLibrary{};
+        }
+        XTestLibrary loaded;
+        loaded.id = static_cast<xcb_extension_t*>(dlsym(handle, "xcb_test_id"));
+        loaded.fakeInput =
+            reinterpret_cast<decltype(&xcb_test_fake_input)>(dlsym(handle, "xcb_test_fake_input"));
+        if (loaded.id == nullptr || loaded.fakeInput == nullptr) {
+            qCWarning(lcTransferX11) << "libxcb-xtest lacks its requests";
+            return XTestLibrary{};
+        }
+        return loaded;
+    }();
+    return library;
+}
 
 constexpr xcb_keysym_t keysymV = 0x0076;
 constexpr xcb_keysym_t keysymUpperV = 0x0056;
@@ -884,7 +913,9 @@ bool X11TransferDesktop::canTypeKeys()
         return false;
     }
     if (!m_x->hasXTest) {
-        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_x->c, &xcb_test_id);
+        const XTestLibrary& library = xtestLibrary();
+        const xcb_query_extension_reply_t* xtest =
+            library.id != nullptr ? xcb_get_extension_data(m_x->c, library.id) : nullptr;
         m_x->hasXTest = xtest != nullptr && xtest->present != 0;
     }
     return *m_x->hasXTest;
@@ -1059,7 +1090,7 @@ bool X11TransferDesktop::sendPaste()
     }
     for (auto [type, code] : {std::pair{XCB_KEY_PRESS, control}, std::pair{XCB_KEY_PRESS, v},
                               std::pair{XCB_KEY_RELEASE, v}, std::pair{XCB_KEY_RELEASE, control}}) {
-        xcb_test_fake_input(c, std::uint8_t(type), code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xtestLibrary().fakeInput(c, std::uint8_t(type), code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
     // A round trip, so that the server has queued the four events before the caller goes on.
     ReplyPtr<xcb_get_input_focus_reply_t> sync(
