@@ -1,6 +1,7 @@
 #include "shell/widgets/FlatGroupBox.h"
 
 #include "shell/look/FormColors.h"
+#include "shell/widgets/Frame.h"
 
 #include <QPainter>
 
@@ -17,12 +18,7 @@ void FlatGroupBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // The frame starts half a text line down, where the caption's middle is.
     const int top = fontMetrics().height() / 2;
-    painter.setPen(frameColor());
-    if (width() == 1) {
-        painter.drawLine(0, top, 0, height() - 1);
-    } else {
-        painter.drawRect(QRect(0, top, width() - 1, height() - 1 - top));
-    }
+    widgets::drawFrame(painter, QRect(0, top, width(), height() - top), frameColor());
     if (!m_title.isEmpty()) {
         const QRect caption(8, 0, fontMetrics().horizontalAdvance(m_title), fontMetrics().height());
         painter.fillRect(caption, palette().color(QPalette::Window));

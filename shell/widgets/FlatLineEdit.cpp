@@ -2,6 +2,7 @@
 
 #include "shell/look/Appearance.h"
 #include "shell/look/FormColors.h"
+#include "shell/widgets/Frame.h"
 
 #include <QPainter>
 
@@ -40,7 +41,5 @@ void FlatLineEdit::paintEvent(QPaintEvent* event)
 {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(frameColor());
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    widgets::drawFrame(painter, rect(), frameColor());
 }

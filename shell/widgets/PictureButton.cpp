@@ -1,6 +1,7 @@
 #include "shell/widgets/PictureButton.h"
 
 #include "shell/look/FormColors.h"
+#include "shell/widgets/Frame.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -68,10 +69,8 @@ QRect PictureButton::glyphRect() const
 void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRect frame = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(borderColor());
-    painter.setBrush(faceColor());
-    painter.drawRect(frame);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), faceColor());
+    widgets::drawFrame(painter, rect(), borderColor());
 
     const int caption = captionWidth();
     const QRect glyph = glyphRect();
@@ -85,6 +84,6 @@ void PictureButton::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         painter.setPen(QPen(formcolors::text(), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(frame.adjusted(2, 2, -2, -2));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
     }
 }

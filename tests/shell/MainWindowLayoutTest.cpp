@@ -6,6 +6,7 @@
 #include "shell/widgets/FlatGroupBox.h"
 #include "shell/widgets/FlatLineEdit.h"
 #include "shell/widgets/FormButton.h"
+#include "shell/widgets/Frame.h"
 #include "shell/widgets/LinkPicture.h"
 #include "shell/widgets/MemoField.h"
 #include "shell/widgets/PictureButton.h"
@@ -19,6 +20,7 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <memory>
 
@@ -257,6 +259,40 @@ private slots:
         QCOMPARE(other->frameColor(), formcolors::shade(QColor(213, 255, 213), 60));
         QCOMPARE(focused->grab().toImage().pixelColor(0, 5), formcolors::highlight());
         QCOMPARE(other->grab().toImage().pixelColor(0, 5), other->frameColor());
+    }
+
+    // The fields', boxes' and buttons' frames are filled as bars, the pixels a one-pixel pen's
+    // outline gave at 100 %: the window at 100 % stays as it was drawn.
+    void framesAsOutlines_data()
+    {
+        QTest::addColumn<QRect>("outer");
+        QTest::newRow("field") << QRect(0, 0, 121, 21);
+        QTest::newRow("offset box") << QRect(3, 6, 40, 30);
+        QTest::newRow("one pixel wide") << QRect(5, 2, 1, 30);
+        QTest::newRow("one pixel high") << QRect(2, 5, 30, 1);
+        QTest::newRow("two by two") << QRect(1, 1, 2, 2);
+        QTest::newRow("three high") << QRect(0, 4, 9, 3);
+    }
+
+    void framesAsOutlines()
+    {
+        QFETCH(QRect, outer);
+        const auto painted = [](auto draw) {
+            QImage image(50, 40, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            draw(painter);
+            return image;
+        };
+        const QColor colour(128, 0, 0);
+        const QImage outline = painted([&](QPainter& painter) {
+            painter.setPen(colour);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(outer.adjusted(0, 0, -1, -1));
+        });
+        const QImage bars =
+            painted([&](QPainter& painter) { widgets::drawFrame(painter, outer, colour); });
+        QCOMPARE(bars, outline);
     }
 
     void tabOrder()
