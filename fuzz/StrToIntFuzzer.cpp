@@ -1,5 +1,6 @@
 // StrToInt on arbitrary bytes, against a reading of its own: spaces, a sign, decimal digits
-// within the 32-bit range or hexadecimal digits after "$" or "0x" within 32 bits, nothing after.
+// within the 32-bit range or hexadecimal digits after "$" or "0x" within 32 bits (down to
+// -$80000000 after a minus sign), nothing after.
 // A refusal is exactly the conversion error.
 #include "fuzz/Require.h"
 #include "numbertext/Exception.h"
@@ -63,13 +64,20 @@ std::optional<int> expectedInteger(std::string_view s)
                              kSaturated);
     }
     if (hexadecimal) {
-        // Hexadecimal digits are the 32 bits themselves: "$FFFFFFFF" is -1, a sign negates them.
+        // Unsigned, the digits are the 32 bits themselves: "$FFFFFFFF" is -1. After a minus
+        // sign they are a magnitude, down to -$80000000 and no further.
+        if (negative) {
+            if (magnitude > 0x80000000ULL) {
+                return std::nullopt;
+            }
+            return static_cast<int>(-static_cast<std::int64_t>(magnitude));
+        }
         if (magnitude > 0xFFFFFFFFULL) {
             return std::nullopt;
         }
-        const std::int64_t bits = static_cast<std::int64_t>(magnitude);
-        const std::int64_t wrapped = (negative ? -bits : bits) & 0xFFFFFFFF;
-        return static_cast<int>(wrapped >= 0x80000000LL ? wrapped - 0x100000000LL : wrapped);
+        return static_cast<int>(magnitude >= 0x80000000ULL
+                                    ? static_cast<std::int64_t>(magnitude) - 0x100000000LL
+                                    : static_cast<std::int64_t>(magnitude));
     }
     const std::int64_t value =
         negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
