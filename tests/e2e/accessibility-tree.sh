@@ -8,11 +8,7 @@
 set -euo pipefail
 : "${PARADON:?path of the paradon binary}"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$E2E_WORK/paradon.log" ] && cat "$E2E_WORK/paradon.log" >&2
-    exit 1
-}
+source "$(dirname "$0")/lib.sh"
 
 launcher=""
 for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
@@ -21,14 +17,7 @@ done
 [ -n "$launcher" ] || fail "at-spi-bus-launcher is missing (scripts/install-deps --tests installs it)"
 
 pids=()
-cleanup() {
-    local status=$?
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    exit "$status"
-}
-trap cleanup EXIT
+trap e2e_cleanup EXIT
 
 # A session bus of our own, and on it the launcher of the accessibility bus.
 {

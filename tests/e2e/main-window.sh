@@ -6,21 +6,7 @@ set -euo pipefail
 : "${PARADON:?path of the paradon binary}"
 output="${E2E_OUTPUT:-$E2E_WORK}"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Waits until a command succeeds, for at most about five seconds.
-eventually() {
-    for _ in $(seq 100); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
+source "$(dirname "$0")/lib.sh"
 
 shown() {
     xdotool search --onlyvisible --name '^Paradon$' >/dev/null 2>&1

@@ -5,24 +5,8 @@
 set -euo pipefail
 : "${PARADON:?path of the paradon binary}"
 
-fail() {
-    echo "FAIL ($row): $*" >&2
-    for log in "$E2E_WORK"/*.log; do
-        sed "s|^|  $(basename "$log"): |" "$log" >&2
-    done
-    exit 1
-}
-
-# Waits until a command succeeds, for at most about five seconds.
-eventually() {
-    for _ in $(seq 100); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
+source "$(dirname "$0")/lib.sh"
+e2e_what() { echo "${row:-}"; }
 
 windows() { xdotool search --onlyvisible --name '^Paradon$' 2>/dev/null || true; }
 window_count() { windows | grep -c . || true; }

@@ -12,33 +12,9 @@ program=$1
 scenario=$2
 content=${3:-text}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($scenario, $content): $*" >&2
-    [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
-    exit 1
-}
-
-# Waits until the command succeeds, at most $1 seconds.
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
+source "$(dirname "$0")/lib.sh"
+e2e_scratch
+e2e_what() { echo "$scenario, $content"; }
 
 clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 # The formats on offer, without the owner's own targets, on one line.
@@ -91,10 +67,6 @@ search_windows() {
     done
     return 1
 }
-visible_window() { search_windows --onlyvisible --name "$1" | head -1; }
-is_visible() { [ -n "$(visible_window "$1")" ]; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-logged() { grep -q "$1" "$work/program.log"; }
 # The ICCCM state that the window manager gives the window: Normal, Iconic, or nothing once the
 # window is withdrawn (hidden).
 wm_state() { xprop -id "$window" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'; }
@@ -135,23 +107,6 @@ set_tray() {
     sed -i "s/^TaskBarEnableSystemTray=.*/TaskBarEnableSystemTray=$1/" "$HOME/.icewm/preferences"
     # icesh reports a failure even where icewm restarts; the checks after it tell.
     icesh restart || true
-}
-
-# The program's XEmbed icon: a small square window of its class that is not the main window.
-tray_icon() {
-    local candidate
-    for candidate in $(search_windows --class '^paradon$'); do
-        [ "$candidate" = "$window" ] && continue
-        eval "$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null)" || continue
-        if [ "$WIDTH" -ge 8 ] && [ "$WIDTH" -le 64 ] && [ "$WIDTH" = "$HEIGHT" ]; then
-            echo "$candidate"
-            return
-        fi
-    done
-}
-has_tray_icon() {
-    icon=$(tray_icon)
-    [ -n "$icon" ]
 }
 
 # F2 with a tray from the start: the window hides into it, the number arrives, the clipboard

@@ -8,19 +8,8 @@ set -euo pipefail
 : "${PARADON:?path of the paradon binary}"
 scenario=${1:?scenario: scale2 or emoji}
 
-fail() {
-    echo "FAIL ($scenario): $*" >&2
-    exit 1
-}
-eventually() {
-    for _ in $(seq 100); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
+source "$(dirname "$0")/lib.sh"
+e2e_what() { echo "$scenario"; }
 clipboard() {
     xclip -o -selection clipboard 2>/dev/null
 }

@@ -14,35 +14,10 @@ program=$2
 scenario=$3
 repeat=${4:-5}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($scenario, run $run): $*" >&2
-    if [ -f "$work/program.log" ]; then
-        sed 's/^/  program: /' "$work/program.log" >&2
-    fi
-    exit 1
-}
-
-# Waits until the command succeeds, at most $1 seconds.
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.02
-    done
-}
+source "$(dirname "$0")/../e2e/lib.sh"
+e2e_scratch
+e2e_what() { echo "$scenario, run ${run:-0}"; }
+e2e_poll=0.02
 
 clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_is() { [ "$(clipboard_text)" = "$1" ]; }
@@ -71,16 +46,12 @@ search_windows() {
     done
     return 1
 }
-visible_window() { search_windows --onlyvisible --name "$1" | head -1; }
 # Waits for a shown window with this name and prints its id.
 find_window() {
     wait_for 15 is_visible "$1" || fail "no window named $1 appeared"
     visible_window "$1"
 }
-is_visible() { [ -n "$(visible_window "$1")" ]; }
 is_hidden() { [ -z "$(visible_window "$1")" ]; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-logged() { grep -q "$1" "$work/program.log"; }
 exited() { ! kill -0 "$1" 2>/dev/null; }
 
 start_receiver() {
@@ -254,25 +225,6 @@ read_fields() {
     done
 }
 
-# The tray icon: Qt's XEmbed window of the program, docked into icewm's tray a moment after the
-# window first shows.
-tray_icon() {
-    local candidate
-    for candidate in $(search_windows --class '^paradon$'); do
-        [ "$candidate" = "$window" ] && continue
-        eval "$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null)" || continue
-        if [ "$WIDTH" -ge 8 ] && [ "$WIDTH" -le 64 ] && [ "$WIDTH" = "$HEIGHT" ]; then
-            echo "$candidate"
-            return
-        fi
-    done
-}
-
-# Sets $icon to the tray icon once it has docked.
-has_tray_icon() {
-    icon=$(tray_icon)
-    [ -n "$icon" ]
-}
 
 # A double click on the tray icon shows the window again; it becomes the active one.
 show_from_tray() {

@@ -16,34 +16,9 @@ program=$1
 stand_in=$2
 scenario=$3
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($scenario): $*" >&2
-    for log in "$work"/program*.log "$work/portal.log"; do
-        [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" >&2
-    done
-    exit 1
-}
-
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
+source "$(dirname "$0")/../e2e/lib.sh"
+e2e_scratch
+e2e_what() { echo "$scenario"; }
 
 clipboard_is() { [ "$(wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
 press() { DISPLAY=$WESTON_KEYBOARD_DISPLAY xdotool "$@"; }

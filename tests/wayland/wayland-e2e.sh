@@ -21,33 +21,9 @@ scenario=$2
 here=$(cd "$(dirname "$0")" && pwd)
 number=2500000
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($scenario): $*" >&2
-    [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
-    [ -f "$work/receiver.log" ] && sed 's/^/  receiver: /' "$work/receiver.log" >&2
-    exit 1
-}
-
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
+source "$here/../e2e/lib.sh"
+e2e_scratch
+e2e_what() { echo "$scenario"; }
 
 # The number of shown windows with this title in sway's tree.
 shown_windows() {
