@@ -15,8 +15,8 @@ namespace {
 QImage readFile(const QString& path, const char* format)
 {
     if (qstrcmp(format, "pixels") == 0) {
-        // The resources are stored uncompressed and live as long as the program: the image
-        // is drawn straight from them.
+        // A resource stored uncompressed lives as long as the program: the image is drawn
+        // straight from it. A compressed one, or a file, is read and the image copied.
         const QResource resource(path);
         if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
             return readDecoded(QByteArrayView(resource.data(), resource.size()));
