@@ -33,7 +33,7 @@ cleanup() {
         kill "${pids[i]}" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    [ -n "$scope" ] && rmdir "$scope" 2>/dev/null || true
+    [ -n "$scope" ] && remove_scope
     rm -rf "$work"
     exit "$status"
 }
@@ -91,16 +91,26 @@ start_receiver() {
 received_is() { [ "$(cat "$work/received")" = "$1" ]; }
 
 # --- Paradon, launched as the desktop launches it ---------------------------------------------
-# The desktop starts a program in a systemd scope named app-<id>-<n>.scope; the portal reads the
-# program's id from it. With no systemd here the scope is a cgroup made by hand beneath this
-# shell's own, in the cgroup2 hierarchy.
+# The desktop starts a program in a systemd scope, app-<id>-<n>.scope in the user manager's
+# app.slice; the portal reads the program's id from that path (through libsystemd, which takes
+# the unit after user@<uid>.service). With no systemd here the same folders are made by hand in
+# the cgroup2 hierarchy, and removed afterwards as far as no one else uses them.
 make_scope() {
-    local mount own
+    local mount uid
     mount=$(findmnt -n -t cgroup2 -o TARGET | head -1)
     [ -n "$mount" ] || fail "no cgroup2 hierarchy is mounted"
-    own=$(sed -n 's/^0:://p' /proc/self/cgroup)
-    scope="$mount${own%/}/app-$app_id-$$.scope"
-    mkdir "$scope" || fail "the scope $scope could not be made"
+    uid=$(id -u)
+    slice_root="$mount/user.slice"
+    app_slice="$slice_root/user-$uid.slice/user@$uid.service/app.slice"
+    scope="$app_slice/app-$app_id-$$.scope"
+    mkdir -p "$app_slice" && mkdir "$scope" || fail "the scope $scope could not be made"
+}
+remove_scope() {
+    local folder=$scope
+    while [ -n "$folder" ] && [ "$folder" != "$(dirname "$slice_root")" ]; do
+        rmdir "$folder" 2>/dev/null || break
+        folder=$(dirname "$folder")
+    done
 }
 start_paradon() {
     local platform=$1
@@ -121,12 +131,13 @@ answer_dialog() {
     local answer=$1 x y width height
     wait_for 15 has_window "$dialog_title" || fail "the portal showed no dialog"
     read -r x y width height <<<"$(window_frame "$dialog_title")"
+    # Cancel and Share at the ends of the header bar, the switch "Allow remote interaction" at
+    # the right of the first row beneath it.
     if [ "$answer" = share ]; then
-        # The switch "Allow remote interaction" at the right of its row, then Share in the header.
-        gnome_click $((x + width - 50)) $((y + height - 40))
-        gnome_click $((x + width - 45)) $((y + 25))
+        gnome_click $((x + width - 70)) $((y + 74))
+        gnome_click $((x + width - 47)) $((y + 23))
     else
-        gnome_click $((x + 45)) $((y + 25))
+        gnome_click $((x + 50)) $((y + 23))
     fi
     wait_for 5 eval '! has_window "$dialog_title"' || fail "the dialog stayed"
 }
@@ -141,6 +152,13 @@ f2_row() {
     start_paradon "$platform"
     for i in "${!numbers[@]}"; do
         number=${numbers[i]}
+        # With no tray on GNOME the window, hidden while the keys went elsewhere, comes back
+        # minimised: the user brings it back with Alt+Tab.
+        if ! focus_is "$program_pid"; then
+            gnome_press ffe9
+            gnome_keys ff09
+            gnome_release ffe9
+        fi
         wait_for 10 focus_is "$program_pid" || fail "Paradon did not have the focus before F2 $((i + 1))"
         # The field's text selected and typed over, as a user does.
         gnome_press ffe3
@@ -168,8 +186,9 @@ f2_row() {
     [ "$(logged_times "stays on the clipboard")" = 0 ] || fail "F2 fell back to the clipboard"
 }
 
+# The portal passes its backend the id it found for the caller, the argument after the session.
 portal_knew_paradon() {
-    grep -q "$app_id" "$E2E_WORK/portal.log" ||
+    grep -A4 "member=CreateSession" "$E2E_WORK/portal-calls.log" | grep -q "string \"$app_id\"" ||
         fail "the portal did not know Paradon as $app_id"
 }
 

@@ -245,17 +245,35 @@ if [ "$mode" = wayland ]; then
     export GNOME_XWAYLAND_DISPLAY XAUTHORITY
 fi
 
-# The portal and its backend, started here rather than by activation, so that they run with this
-# bed's desktop and log where a row can read them.
-/usr/libexec/xdg-desktop-portal-gnome --verbose >"$E2E_WORK/portal-gnome.log" 2>&1 &
+# What D-Bus activation starts from here on runs on this desktop.
+activation_env="'XDG_CURRENT_DESKTOP': 'GNOME', 'XDG_SESSION_TYPE': '$mode'"
+for variable in WAYLAND_DISPLAY DISPLAY XAUTHORITY; do
+    if [ -n "${!variable:-}" ]; then
+        activation_env+=", '$variable': '${!variable}'"
+    fi
+done
+if [ "$mode" = wayland ]; then
+    activation_env+=", 'DISPLAY': '$GNOME_XWAYLAND_DISPLAY'"
+fi
+gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.UpdateActivationEnvironment "{$activation_env}" >/dev/null
+
+# Every call to the portal's backends, with the application id the portal gives each caller.
+dbus-monitor --session "interface='org.freedesktop.impl.portal.RemoteDesktop'" \
+    >"$E2E_WORK/portal-calls.log" 2>&1 &
 pids+=($!)
-/usr/libexec/xdg-desktop-portal --verbose >"$E2E_WORK/portal.log" 2>&1 &
-pids+=($!)
+
+# The portal and its backend, started here rather than by activation, so that they log where a
+# row can read them; the backend first, or the portal would have the bus start a second one.
 name_owned() {
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
+/usr/libexec/xdg-desktop-portal-gnome --verbose >"$E2E_WORK/portal-gnome.log" 2>&1 &
+pids+=($!)
 wait_until 20 name_owned org.freedesktop.impl.portal.desktop.gnome || give_up "the GNOME portal backend did not start"
+/usr/libexec/xdg-desktop-portal --verbose >"$E2E_WORK/portal.log" 2>&1 &
+pids+=($!)
 wait_until 20 name_owned org.freedesktop.portal.Desktop || give_up "the portal did not start"
 
 # The keyboard and pointer.
