@@ -166,7 +166,7 @@ f2_row() {
         gnome_release ffe3
         gnome_type "$number"
         gnome_keys ffbf
-        if [ "$i" = 0 ] && [ "$platform" != x11 ]; then
+        if [ "$i" = 0 ] && [ "$scenario" != x11 ]; then
             answer_dialog share
         fi
         expected+=$number
