@@ -55,10 +55,11 @@ window_frame() {
         return [r.x, r.y, r.width, r.height].join(' '); })()"
 }
 has_window() { [ -n "$(window_frame "$1")" ]; }
+# A click on the title bar: it focuses the window and leaves the caret where it was.
 click_window() {
     local x y width height
     read -r x y width height <<<"$(window_frame "$1")"
-    gnome_click $((x + width / 2)) $((y + height / 2))
+    gnome_click $((x + width / 2)) $((y + 12))
 }
 
 # --- the user's clipboard, held by an X11 program (mutter hands it on to Wayland programs) ----
@@ -178,6 +179,7 @@ f2_row() {
     # No key left held: a character typed into the receiver arrives once.
     click_window receiver
     wait_for 5 focus_is "$receiver_pid" || fail "the receiver did not take the focus"
+    gnome_keys ff57
     gnome_type "x"
     wait_for 5 received_is "${expected}x" || fail "the receiver holds '$(cat "$work/received")'"
     sleep 0.7
