@@ -10,7 +10,8 @@
 # Each types 20 numbers, with and without a decimal comma, each pressed into Paradon's field and
 # sent with F2: every one arrives exactly; a character typed afterwards arrives once (no key is
 # left held); the user's clipboard, a text put on it first, is the same byte for byte.
-# refused:  the user cancels the dialog: nothing is typed, the number stays on the clipboard.
+# refused:  the user cancels the dialog: nothing is typed, the number stays on the clipboard, with
+#           the message that permission was not given.
 # The Wayland rows check that the portal knew Paradon by its application id.
 set -euo pipefail
 
@@ -213,8 +214,9 @@ refused)
     gnome_type 2500000
     gnome_keys ffbf
     answer_dialog cancel
-    wait_for 10 eval '[ "$(logged_times "stays on the clipboard")" -ge 1 ]' ||
-        fail "F2 did not fall back to the clipboard"
+    # The message that says permission was not given (rather than that this desktop cannot type).
+    wait_for 10 eval '[ "$(logged_times "the user refused the keystrokes")" -ge 1 ]' ||
+        fail "F2 did not end in the refusal's message"
     received_is "" || fail "the receiver got '$(cat "$work/received")'"
     printf '2500000' >"$work/number"
     wait_for 5 clipboard_holds "$work/number" || fail "the number is not on the clipboard"
