@@ -108,7 +108,13 @@ make_scope() {
     mkdir -p "$app_slice" && mkdir "$scope" || fail "the scope $scope could not be made"
 }
 remove_scope() {
-    local folder=$scope
+    local folder=$scope i
+    # A process that has just been reaped leaves its cgroup a moment later.
+    for i in $(seq 40); do
+        rmdir "$scope" 2>/dev/null && break
+        sleep 0.05
+    done
+    folder=$(dirname "$scope")
     while [ -n "$folder" ] && [ "$folder" != "$(dirname "$slice_root")" ]; do
         rmdir "$folder" 2>/dev/null || break
         folder=$(dirname "$folder")
