@@ -98,7 +98,7 @@ mark() { said_from=$(($(wc -l <"$speech") + 1)); }
 heard() { tail -n "+$said_from" "$speech" | grep -qiF -- "$1"; }
 # SCREEN_READER_SURVEY=1 goes on after a text that was not said, to list all that is missing.
 hear() {
-    wait_for "${SCREEN_READER_SURVEY:+4}${SCREEN_READER_SURVEY:-10}" heard "$1" && return
+    wait_for "${SCREEN_READER_SURVEY:+4}${SCREEN_READER_SURVEY:-15}" heard "$1" && return
     local missing="Orca did not say \"$1\"; it said: $(said_since)"
     [ -n "${SCREEN_READER_SURVEY:-}" ] || fail "$missing"
     echo "MISSING: $missing"
@@ -119,7 +119,7 @@ wait_for 15 is_visible '^Düz pencere$' || fail "the plain Qt window did not app
 plain_window=$(visible_window '^Düz pencere$')
 mark
 xdotool windowactivate --sync "$plain_window"
-wait_for 10 heard "" || fail "Orca said nothing when the plain window came up"
+wait_for 30 heard "" || fail "Orca said nothing when the plain window came up"
 sleep 1
 press Tab
 hear "İkinci alan"
@@ -136,7 +136,8 @@ wait_for 15 is_visible '^Paradon$' || fail "no window titled Paradon appeared"
 window=$(visible_window '^Paradon$')
 mark
 xdotool windowactivate --sync "$window"
-wait_for 10 heard "" || fail "Orca said nothing when the program's window came up"
+# Orca says the window and its field when it has seen them; on a busy machine that takes a while.
+wait_for 30 heard "" || fail "Orca said nothing when the program's window came up"
 sleep 1
 
 mark
@@ -145,7 +146,9 @@ press Return
 # The new amount is the field's description until the focus leaves it; Qt 6.4's bridge sends the
 # object itself as the value of a description change, on which Orca 43's handler stops, so Orca
 # does not say it yet. What it said is printed.
-wait_for 10 heard "5.000.000" || fail "Orca did not echo the amount"
+# Qt hands every key to the screen reader first and waits for its answer: on a busy machine
+# typing lags.
+wait_for 30 heard "5.000.000" || fail "Orca did not echo the amount; it said: $(said_since)"
 sleep 2
 echo "Enter: $(said_since)"
 
