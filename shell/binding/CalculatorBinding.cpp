@@ -1,16 +1,17 @@
 #include "shell/binding/CalculatorBinding.h"
 
+#include "shell/binding/SpokenBreakdown.h"
 #include "shell/binding/Utf16Text.h"
 #include "shell/binding/VirtualKey.h"
 #include "shell/desktop/DesktopServices.h"
 #include "shell/look/FormColors.h"
 #include "shell/transfer/NoValueTransfer.h"
 #include "shell/widgets/FieldView.h"
+#include "shell/widgets/FormLabel.h"
 #include "shell/widgets/PictureButton.h"
 
-#include <QAbstractButton>
 #include <QFocusEvent>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -28,12 +29,24 @@ CalculatorBinding::CalculatorBinding(DesktopServices& services, QWidget* window,
 
 CalculatorBinding::~CalculatorBinding() = default;
 
-void CalculatorBinding::addFieldView(FieldView* view)
+void CalculatorBinding::addFieldView(FieldView* view, const calculator::Field& field)
 {
-    m_views.push_back(view);
+    const ShownField shown{view, &fieldOf(field)};
+    m_views.push_back(shown);
+    connect(view, &FieldView::keyWentDown, this,
+            [this, shown](const QKeyEvent& event) { keyWentDown(shown, event); });
+    connect(view, &FieldView::typed, this,
+            [this, shown](char32_t character) { typed(shown, character); });
+    connect(view, &FieldView::pasted, this,
+            [this, shown](const QString& text) { pasted(shown, text); });
+    connect(view, &FieldView::edited, this,
+            [this, shown](const QString& text) { edited(shown, text); });
+    connect(view, &FieldView::selectionMoved, this, [this, shown] { selected(shown); });
+    connect(view, &FieldView::focusEntered, this,
+            [this, shown](Qt::FocusReason reason) { focusEntered(shown.field, reason); });
 }
 
-void CalculatorBinding::setBreakdownLabel(QLabel* label)
+void CalculatorBinding::setBreakdownLabel(FormLabel* label)
 {
     m_breakdown = label;
 }
@@ -43,7 +56,7 @@ void CalculatorBinding::setCalculateButton(PictureButton* button)
     m_calculate = button;
 }
 
-void CalculatorBinding::addButton(QAbstractButton* button)
+void CalculatorBinding::addButton(QWidget* button)
 {
     m_buttons.push_back(button);
     button->installEventFilter(this);
@@ -59,11 +72,11 @@ void CalculatorBinding::setValueTransfer(ValueTransferInterface* transfer)
     m_transfer = transfer ? transfer : m_noTransfer.get();
 }
 
-calculator::Field& CalculatorBinding::fieldOf(const FieldView& view)
+calculator::Field& CalculatorBinding::fieldOf(const calculator::Field& field)
 {
-    for (calculator::Field* field : m_calculator.allFields()) {
-        if (field == &view.field()) {
-            return *field;
+    for (calculator::Field* own : m_calculator.allFields()) {
+        if (own == &field) {
+            return *own;
         }
     }
     // Every view is made for one of this calculator's fields.
@@ -73,15 +86,18 @@ calculator::Field& CalculatorBinding::fieldOf(const FieldView& view)
 FieldView* CalculatorBinding::viewOf(const calculator::Field& field) const
 {
     const auto found = std::find_if(m_views.begin(), m_views.end(),
-                                    [&field](FieldView* view) { return &view->field() == &field; });
-    return found == m_views.end() ? nullptr : *found;
+                                    [&field](const ShownField& shown) { return shown.field == &field; });
+    return found == m_views.end() ? nullptr : found->view;
 }
 
 void CalculatorBinding::detach()
 {
     m_detached = true;
-    for (QAbstractButton* button : m_buttons) {
+    for (QWidget* button : m_buttons) {
         button->removeEventFilter(this);
+    }
+    for (const ShownField& shown : m_views) {
+        disconnect(shown.view, nullptr, this, nullptr);
     }
     m_views.clear();
     m_buttons.clear();
@@ -92,55 +108,110 @@ void CalculatorBinding::detach()
 
 // --- What the user did
 
-void CalculatorBinding::keyWentDown(FieldView& view, const QKeyEvent& event)
+void CalculatorBinding::keyWentDown(const ShownField& shown, const QKeyEvent& event)
 {
     if (m_detached) {
         return;
     }
-    m_calculator.keyDown(fieldOf(view), calculatorKey(event));
+    const bool recalculates = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    const std::vector<QString> before = recalculates ? shownTexts() : std::vector<QString>();
+    m_calculator.keyDown(*shown.field, calculatorKey(event));
+    if (recalculates) {
+        announceChanges(before);
+    }
 }
 
-void CalculatorBinding::typed(FieldView& view, char32_t character)
+void CalculatorBinding::calculateClicked()
 {
     if (m_detached) {
         return;
     }
-    m_calculator.typeCharacter(fieldOf(view), character);
+    const std::vector<QString> before = shownTexts();
+    m_calculator.hesaplaClick();
+    announceChanges(before);
 }
 
-void CalculatorBinding::pasted(FieldView& view, const QString& clipboardText)
+std::vector<QString> CalculatorBinding::shownTexts() const
+{
+    std::vector<QString> texts;
+    texts.reserve(m_views.size());
+    for (const ShownField& shown : m_views) {
+        texts.push_back(shown.view->text());
+    }
+    return texts;
+}
+
+void CalculatorBinding::announceChanges(const std::vector<QString>& before)
+{
+    // Reports after a detach, or a view list that changed meanwhile, have nothing to compare.
+    if (m_detached || before.size() != m_views.size()) {
+        return;
+    }
+    FieldView* focused = nullptr;
+    QStringList changes;
+    for (std::size_t i = 0; i < m_views.size(); ++i) {
+        FieldView* view = m_views[i].view;
+        if (view->hasFocus()) {
+            focused = view;
+        } else if (view->text() != before[i]) {
+            // The new-lira amount in lira and kuruş, as the breakdown spells it out.
+            const bool newLira = m_views[i].field == &m_calculator.txtyenitl && m_breakdown &&
+                                 !m_breakdown->text().isEmpty();
+            changes.append(view->accessibleName() + QLatin1Char(' ') +
+                           (newLira ? m_breakdown->spokenText() : view->text()));
+        }
+    }
+    if (focused && !changes.isEmpty()) {
+        focused->announce(changes.join(QStringLiteral(", ")));
+    }
+}
+
+void CalculatorBinding::typed(const ShownField& shown, char32_t character)
 {
     if (m_detached) {
         return;
     }
-    m_calculator.paste(fieldOf(view), toUtf8(utf16::toFieldLineBreaks(clipboardText)));
+    // Enter arrives as a typed carriage return: a key-down and the character in one.
+    const bool recalculates = character == U'\r';
+    const std::vector<QString> before = recalculates ? shownTexts() : std::vector<QString>();
+    m_calculator.typeCharacter(*shown.field, character);
+    if (recalculates) {
+        announceChanges(before);
+    }
 }
 
-void CalculatorBinding::edited(FieldView& view, const QString& text)
+void CalculatorBinding::pasted(const ShownField& shown, const QString& clipboardText)
 {
     if (m_detached) {
         return;
     }
-    m_calculator.edit(fieldOf(view), toUtf8(text), toCharacters(text, view.cursorPosition()));
+    m_calculator.paste(*shown.field, toUtf8(utf16::toFieldLineBreaks(clipboardText)));
 }
 
-void CalculatorBinding::selected(FieldView& view)
+void CalculatorBinding::edited(const ShownField& shown, const QString& text)
 {
     if (m_detached) {
         return;
     }
-    const QString text = view.text();
-    m_calculator.select(fieldOf(view), toCharacters(text, view.anchorPosition()),
-                        toCharacters(text, view.cursorPosition()));
+    m_calculator.edit(*shown.field, toUtf8(text), toCharacters(text, shown.view->cursorPosition()));
 }
 
-void CalculatorBinding::focusEntered(FieldView* view, Qt::FocusReason reason)
+void CalculatorBinding::selected(const ShownField& shown)
+{
+    if (m_detached) {
+        return;
+    }
+    const QString text = shown.view->text();
+    m_calculator.select(*shown.field, toCharacters(text, shown.view->anchorPosition()),
+                        toCharacters(text, shown.view->cursorPosition()));
+}
+
+void CalculatorBinding::focusEntered(calculator::Field* field, Qt::FocusReason reason)
 {
     // Switching between programs runs no exit or enter handler on the original desktop.
     if (m_detached || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
         return;
     }
-    calculator::Field* field = view ? &fieldOf(*view) : nullptr;
     if (m_calculator.focused() != field) {
         m_calculator.focusField(field);
     }
@@ -163,12 +234,13 @@ void CalculatorBinding::show(const calculator::Calculator& calculator)
         return;
     }
     m_showing = true;
-    for (FieldView* view : m_views) {
-        view->showField();
+    for (const ShownField& shown : m_views) {
+        showField(*shown.view, *shown.field);
     }
     if (m_breakdown) {
         const QString breakdown = toQString(calculator.bilgi());
         if (m_breakdown->text() != breakdown) {
+            m_breakdown->setSpokenText(spoken::breakdown(breakdown));
             m_breakdown->setText(breakdown);
         }
     }
@@ -193,6 +265,13 @@ void CalculatorBinding::show(const calculator::Calculator& calculator)
         }
     }
     m_showing = false;
+}
+
+void CalculatorBinding::showField(FieldView& view, const calculator::Field& field)
+{
+    const QString text = toQString(field.textRef());
+    view.showText(text, utf16::toUtf16(text, field.caretPosition()),
+                  utf16::toUtf16(text, field.anchorPosition()));
 }
 
 void CalculatorBinding::reportError(const std::string& message)

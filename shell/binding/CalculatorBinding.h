@@ -12,9 +12,8 @@
 
 class DesktopServices;
 class FieldView;
-class QAbstractButton;
+class FormLabel;
 class QKeyEvent;
-class QLabel;
 class QTimer;
 class QWidget;
 class PictureButton;
@@ -34,29 +33,23 @@ public:
 
     calculator::Calculator& calculator() { return m_calculator; }
 
-    void addFieldView(FieldView* view);
-    void setBreakdownLabel(QLabel* label);
+    // Ties a view to one of this calculator's fields: the view's reports go to the field, and
+    // the field is shown in it.
+    void addFieldView(FieldView* view, const calculator::Field& field);
+    void setBreakdownLabel(FormLabel* label);
     void setCalculateButton(PictureButton* button);
-    // A button whose focus means that no field has it.
-    void addButton(QAbstractButton* button);
+    // A button or a link: a control whose focus means that no field has it.
+    void addButton(QWidget* button);
     // The reminder timer, switched on and off as the calculator's reminder is.
     void setReminderTimer(QTimer* timer);
     // The F2 transfer; the binding does not own it. nullptr restores the one that does nothing.
     void setValueTransfer(ValueTransferInterface* transfer);
 
+    // The calculate button's click: recalculates as the field left last.
+    void calculateClicked();
+
     // Stops handing reports to the calculator and forgets the widgets, which are about to go.
     void detach();
-
-    // --- What the user did, as the views report it. Positions are the views' UTF-16 ones.
-
-    void keyWentDown(FieldView& view, const QKeyEvent& event);
-    void typed(FieldView& view, char32_t character);
-    void pasted(FieldView& view, const QString& clipboardText);
-    // The text box's own edit: its new text, the caret where the box left it.
-    void edited(FieldView& view, const QString& text);
-    void selected(FieldView& view);
-    // The focus entered a field's view, or a button (nullptr).
-    void focusEntered(FieldView* view, Qt::FocusReason reason);
 
     // calculator::Desktop
     void show(const calculator::Calculator& calculator) override;
@@ -72,8 +65,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    calculator::Field& fieldOf(const FieldView& view);
+    struct ShownField {
+        FieldView* view;
+        calculator::Field* field;
+    };
+
+    // --- What the user did, as the views report it. Positions are the views' UTF-16 ones.
+    void keyWentDown(const ShownField& shown, const QKeyEvent& event);
+    void typed(const ShownField& shown, char32_t character);
+    void pasted(const ShownField& shown, const QString& clipboardText);
+    // The text box's own edit: its new text, the caret where the box left it.
+    void edited(const ShownField& shown, const QString& text);
+    void selected(const ShownField& shown);
+    // The focus entered a field (nullptr: a button or a link).
+    void focusEntered(calculator::Field* field, Qt::FocusReason reason);
+
+    calculator::Field& fieldOf(const calculator::Field& field);
     FieldView* viewOf(const calculator::Field& field) const;
+    static void showField(FieldView& view, const calculator::Field& field);
+    std::vector<QString> shownTexts() const;
+    // Tells screen readers once, through the field that has the focus, which fields a
+    // recalculation changed and what they now hold; they would not hear of it otherwise.
+    void announceChanges(const std::vector<QString>& before);
 
     DesktopServices& m_services;
     QWidget* m_window;
@@ -81,9 +94,9 @@ private:
     std::unique_ptr<ValueTransferInterface> m_noTransfer;
     ValueTransferInterface* m_transfer;
     calculator::Calculator m_calculator;
-    std::vector<FieldView*> m_views;
-    std::vector<QAbstractButton*> m_buttons;
-    QLabel* m_breakdown = nullptr;
+    std::vector<ShownField> m_views;
+    std::vector<QWidget*> m_buttons;
+    FormLabel* m_breakdown = nullptr;
     PictureButton* m_calculate = nullptr;
     QTimer* m_timer = nullptr;
     std::size_t m_timerStartsShown = 0;

@@ -1,28 +1,51 @@
 #include "shell/widgets/FieldView.h"
 
-#include "calculator/Field.h"
-#include "shell/binding/CalculatorBinding.h"
-#include "shell/binding/Utf16Text.h"
-
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
+#include <utility>
 
-FieldView::FieldView(CalculatorBinding& binding, const calculator::Field& field, QWidget* parent)
-    : FlatLineEdit(parent), m_binding(binding), m_field(field)
+namespace {
+
+// The field that has just told screen readers of its focus itself, until Qt's own focus event for
+// it has gone by.
+QObject* g_focusTold = nullptr;
+
+// Hands every accessibility event to the platform's bridge, except Qt's second focus event for a
+// field that told of its focus first. Orca drops the first of two focus events for one object as
+// a duplicate, takes the caret event between them as a silent move and then ignores the second.
+void withoutRepeatedFocus(QAccessibleEvent* event)
 {
-    // Characters reach the field only through the calculator: no input method commits, and
-    // no drops, which would insert text past it.
+    if (event->type() == QAccessible::Focus) {
+        QObject* told = std::exchange(g_focusTold, nullptr);
+        if (told != nullptr && event->object() == told) {
+            return;
+        }
+    }
+    // Without a handler installed the event goes to the platform's bridge.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(withoutRepeatedFocus);
+}
+
+} // namespace
+
+FieldView::FieldView(QWidget* parent) : FlatLineEdit(parent)
+{
+    // Characters reach the text only through the listener: no input method commits, and no
+    // drops, which would insert text past it.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setAcceptDrops(false);
     // Every other edit the text box makes by itself (Delete, cut, undo, the context menu's
-    // Delete) goes to the calculator as the user's own edit.
+    // Delete) is reported as the user's own edit.
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!m_showing) {
-            m_binding.edited(*this, text);
+            emit edited(text);
         }
     });
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] { reportSelection(); });
@@ -38,15 +61,12 @@ int FieldView::anchorPosition() const
     return cursorPosition() == start ? selectionEnd() : start;
 }
 
-void FieldView::showField()
+void FieldView::showText(const QString& wanted, int caret, int anchor)
 {
-    const QString wanted = utf16::toQString(m_field.textRef());
     m_showing = true;
     if (text() != wanted) {
         setText(wanted);
     }
-    const int caret = utf16::toUtf16(wanted, m_field.caretPosition());
-    const int anchor = utf16::toUtf16(wanted, m_field.anchorPosition());
     if (cursorPosition() != caret || anchorPosition() != anchor) {
         if (anchor == caret) {
             setCursorPosition(caret);
@@ -60,35 +80,36 @@ void FieldView::showField()
 void FieldView::reportSelection()
 {
     if (!m_showing) {
-        m_binding.selected(*this);
+        emit selectionMoved();
     }
 }
 
 void FieldView::pasteFrom(QClipboard::Mode mode)
 {
-    m_binding.pasted(*this, QGuiApplication::clipboard()->text(mode));
+    emit pasted(QGuiApplication::clipboard()->text(mode));
 }
 
 void FieldView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Paste)) {
-        m_binding.keyWentDown(*this, *event);
+        emit keyWentDown(*event);
         pasteFrom(QClipboard::Clipboard);
         return;
     }
-    const QString typed = event->text();
+    const QString characters = event->text();
     const bool commandKey =
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     // Delete types no character on the original desktop; the text box deletes by itself.
-    if (!typed.isEmpty() && !commandKey && typed.at(0) != QChar(0x7f)) {
-        for (const char32_t character : typed.toUcs4()) {
-            m_binding.typed(*this, character);
+    if (!characters.isEmpty() && !commandKey && characters.at(0) != QChar(0x7f)) {
+        for (const char32_t character : characters.toUcs4()) {
+            emit typed(character);
         }
         return;
     }
-    const std::string before = m_field.text();
-    m_binding.keyWentDown(*this, *event);
-    if (m_field.textRef() != before) {
+    const QString before = text();
+    emit keyWentDown(*event);
+    // The listener took the key when it showed another text in answer.
+    if (text() != before) {
         return;
     }
     // Moving, selecting, copying, deleting: the text box does it and reports the outcome.
@@ -97,18 +118,55 @@ void FieldView::keyPressEvent(QKeyEvent* event)
 
 void FieldView::focusInEvent(QFocusEvent* event)
 {
+    // Qt tells screen readers of the focus only after this handler, which moves the caret and
+    // lets the listener change the text; Orca takes the first caret event of an unfocused text
+    // box as a silent focus move, then ignores the focus event itself, and the field's name is
+    // never said. The focus event goes first, and Qt's own that follows is held back.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+        // Qt's own focus event follows within the same focus move; another handler installed
+        // (a test's recorder) sees both.
+        const QAccessible::UpdateHandler other =
+            QAccessible::installUpdateHandler(withoutRepeatedFocus);
+        if (other != nullptr && other != withoutRepeatedFocus) {
+            QAccessible::installUpdateHandler(other);
+        } else {
+            g_focusTold = this;
+            QTimer::singleShot(0, [] { g_focusTold = nullptr; });
+        }
+    }
+    const int caret = cursorPosition();
     m_showing = true;
     FlatLineEdit::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    // The original selects nothing when a memo field is entered; QLineEdit selects all then.
-    if (m_field.isMemo() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                             reason == Qt::ShortcutFocusReason)) {
+    // The amount fields select nothing when they are entered; QLineEdit selects all then.
+    if (!m_selectsAllOnEntry && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                 reason == Qt::ShortcutFocusReason)) {
         deselect();
-        setCursorPosition(utf16::toUtf16(text(), m_field.caretPosition()));
+        setCursorPosition(caret);
     }
     m_showing = false;
     reportSelection();
-    m_binding.focusEntered(this, reason);
+    emit focusEntered(reason);
+}
+
+void FieldView::focusOutEvent(QFocusEvent* event)
+{
+    // Said once: coming back to the field later reads its name and value, not an old result.
+    if (!accessibleDescription().isEmpty()) {
+        setAccessibleDescription(QString());
+    }
+    FlatLineEdit::focusOutEvent(event);
+}
+
+void FieldView::announce(const QString& message)
+{
+    // The same message after another Enter is news again: it must change to be told.
+    if (accessibleDescription() == message) {
+        setAccessibleDescription(QString());
+    }
+    setAccessibleDescription(message);
 }
 
 void FieldView::contextMenuEvent(QContextMenuEvent* event)

@@ -1,9 +1,11 @@
 #include "shell/widgets/FormLabel.h"
 
 #include "shell/look/Appearance.h"
+#include "shell/widgets/LinkAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -11,11 +13,13 @@
 namespace {
 
 // What accessibility tools see of a FormLabel: static text whose value is the label's text,
-// named by its accessible name, or by its text where the text is a result.
-class FormLabelAccessible : public QAccessibleWidget {
+// named by its accessible name, or by its text where the text is a result; a link where it is one.
+class FormLabelAccessible : public LinkAccessible {
 public:
     explicit FormLabelAccessible(FormLabel* label)
-        : QAccessibleWidget(label, QAccessible::StaticText)
+        : LinkAccessible(
+              label, QAccessible::StaticText, [label] { return label->isLink(); },
+              [label] { label->follow(); })
     {}
 
     QString text(QAccessible::Text kind) const override
@@ -24,7 +28,7 @@ public:
         switch (kind) {
         case QAccessible::Name:
             if (label->nameFromText() && !label->text().isEmpty()) {
-                return label->text();
+                return label->spokenText().isEmpty() ? label->text() : label->spokenText();
             }
             return label->accessibleName();
         case QAccessible::Description:
@@ -35,7 +39,7 @@ public:
         case QAccessible::Value:
             return label->text();
         default:
-            return QAccessibleWidget::text(kind);
+            return LinkAccessible::text(kind);
         }
     }
 };
@@ -60,6 +64,28 @@ FormLabel::FormLabel(const QString& text, QWidget* parent) : QLabel(text, parent
     Q_UNUSED(factoryInstalled);
 }
 
+void FormLabel::setLink(bool link)
+{
+    m_link = link;
+    // Tab only: a click follows the link and leaves the focus where it was.
+    setFocusPolicy(link ? Qt::TabFocus : Qt::NoFocus);
+    update();
+}
+
+void FormLabel::follow()
+{
+    emit clicked();
+}
+
+void FormLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (m_link && LinkAccessible::followsLink(*event)) {
+        follow();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
 void FormLabel::announceText()
 {
     // QLabel tells accessibility tools of a new text only when it has no accessible name of its
@@ -78,6 +104,15 @@ void FormLabel::announceText()
 void FormLabel::paintEvent(QPaintEvent* event)
 {
     announceText();
+    paintText(event);
+    if (hasFocus()) {
+        QPainter painter(this);
+        LinkAccessible::drawFocusMark(painter, *this);
+    }
+}
+
+void FormLabel::paintText(QPaintEvent* event)
+{
     // An empty label (the breakdown at start) draws no text, and asking about its font would
     // load a font that nothing shows yet.
     if (text().isEmpty()) {
@@ -137,6 +172,6 @@ void FormLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit clicked();
+        follow();
     }
 }

@@ -4,7 +4,8 @@
 #include <optional>
 
 // A label as the windows draw it. Bold text in a bitmap font is drawn twice, one pixel apart,
-// as the original desktop thickens such fonts. A left click emits clicked().
+// as the original desktop thickens such fonts. A left click emits clicked(). Made a link, it also
+// takes the focus by Tab, is followed with Enter or Space, and is a link to screen readers.
 class FormLabel : public QLabel {
     Q_OBJECT
 public:
@@ -14,6 +15,15 @@ public:
     // result, not a caption), with its fixed accessible name as the fallback and description.
     void setNameFromText(bool nameFromText) { m_nameFromText = nameFromText; }
     bool nameFromText() const { return m_nameFromText; }
+    // The text as a screen reader says it, where the shown one would not be understood when read
+    // out; empty: the shown text.
+    void setSpokenText(const QString& spoken) { m_spokenText = spoken; }
+    const QString& spokenText() const { return m_spokenText; }
+
+    void setLink(bool link);
+    bool isLink() const { return m_link; }
+    // What a click does: emits clicked().
+    void follow();
 
     // Starts a new line before `part` of the text when it is drawn, so that word wrap keeps
     // `part` (an address) whole; the text itself stays as it is.
@@ -28,11 +38,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void announceText();
+    void paintText(QPaintEvent* event);
 
     bool m_nameFromText = false;
+    bool m_link = false;
+    QString m_spokenText;
     QString m_announced;
     QString m_breakBefore;
     // The regular face a bold bitmap text is drawn twice in; worked out at the first paint.

@@ -3,8 +3,11 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QPainter;
+
 // A picture stretched to the control's size (or, where it must stay sharp, drawn at its own size
-// at the bottom), with the hand cursor; a left click emits clicked().
+// at the bottom), with the hand cursor; a left click emits clicked(). Made a link, it also takes
+// the focus by Tab, is followed with Enter or Space, and is a link to screen readers.
 class LinkPicture : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +19,11 @@ public:
     // it repeat its top row. Small lettering stretched by a fraction of its height blurs.
     void setDrawnAtOwnSize(bool ownSize);
     bool drawnAtOwnSize() const { return m_ownSize; }
+    void setLink(bool link);
+    bool isLink() const { return m_link; }
+
+    // What a click does: emits clicked().
+    void follow();
 
 signals:
     void clicked();
@@ -23,8 +31,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void drawAtOwnSize(QPainter& painter);
+
     QPixmap m_pixmap;
     bool m_ownSize = false;
+    bool m_link = false;
 };

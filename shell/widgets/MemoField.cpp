@@ -1,7 +1,7 @@
 #include "shell/widgets/MemoField.h"
 
-MemoField::MemoField(CalculatorBinding& binding, const calculator::Field& field, QWidget* parent)
-    : FieldView(binding, field, parent)
+MemoField::MemoField(QWidget* parent) : FieldView(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setSelectsAllOnEntry(false);
 }

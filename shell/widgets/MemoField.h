@@ -2,11 +2,10 @@
 
 #include "shell/widgets/FieldView.h"
 
-// One of the eight amount and rate fields: right-aligned; Enter inserts no line break, it
-// recalculates.
+// One of the eight amount and rate fields: right-aligned; entered by Tab, it keeps its caret
+// instead of selecting everything.
 class MemoField : public FieldView {
     Q_OBJECT
 public:
-    MemoField(CalculatorBinding& binding, const calculator::Field& field,
-              QWidget* parent = nullptr);
+    explicit MemoField(QWidget* parent = nullptr);
 };

@@ -104,6 +104,8 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
     m_sizedToText.append(m_address);
     setTextColor(m_address, Qt::blue);
     m_address->setCursor(Qt::PointingHandCursor);
+    // The mail link is reached with Tab too, beside the OK button.
+    m_address->setLink(true);
     connect(m_address, &FormLabel::clicked, this, &TAboutBox::Label4Click);
     m_mailCaption = label(QStringLiteral("e-mail:"), panel1, "Label5", {35, 208});
     m_sizedToText.append(m_mailCaption);

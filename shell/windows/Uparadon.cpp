@@ -1,5 +1,6 @@
 #include "shell/windows/Uparadon.h"
 
+#include "shell/accessibility/FrameAccessible.h"
 #include "shell/binding/CalculatorBinding.h"
 #include "shell/desktop/DesktopServices.h"
 #include "shell/desktop/Links.h"
@@ -74,6 +75,7 @@ TForm1::TForm1(DesktopServices& services, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kTitle));
+    frameaccessible::exposeAsFrame(*this);
     setWindowIcon(pictures::programIcon());
     setFont(appearance::formFont());
     setAutoFillBackground(true);
@@ -119,9 +121,9 @@ void TForm1::setValueTransfer(ValueTransferInterface* transfer)
 MemoField* TForm1::createMemoField(const calculator::Field& field, QWidget* container,
                                    const QRect& geometry, const QString& accessibleName)
 {
-    auto* memo = new MemoField(*m_binding, field, container);
+    auto* memo = new MemoField(container);
     place(memo, field.name().c_str(), geometry, accessibleName);
-    m_binding->addFieldView(memo);
+    m_binding->addFieldView(memo, field);
     return memo;
 }
 
@@ -136,6 +138,7 @@ void TForm1::createControls()
     Image2->setPixmap(
         pictures::pixmap(QStringLiteral(":/paradon/banner_gelistirici.pixels"), "pixels"));
     Image2->setDrawnAtOwnSize(true);
+    Image2->setLink(true);
     connect(Image2, &LinkPicture::clicked, this, &TForm1::Image2Click);
 
     Label1 = place(columnHead(QStringLiteral("ESKİ TL"), this), "Label1", {24, 40, 121, 16},
@@ -155,6 +158,7 @@ void TForm1::createControls()
     Image1 = place(new LinkPicture(this), "Image1", {0, -1, 297, 23}, sponsor);
     Image1->setPixmap(
         pictures::pixmap(QStringLiteral(":/paradon/banner_sponsor.pixels"), "pixels"));
+    Image1->setLink(true);
     connect(Image1, &LinkPicture::clicked, this, &TForm1::Image1Click);
 
     bilgi = place(new FormLabel(QString(), this), "bilgi", {150, 77, 144, 13},
@@ -216,9 +220,9 @@ void TForm1::createControls()
 
     // Its one-character limit is the calculator's, counted in characters, not UTF-16 units.
     txtbasamaksayisi =
-        place(new FieldView(*m_binding, calculator.txtbasamaksayisi, this), "txtbasamaksayisi",
-              {271, 194, 17, 21}, QStringLiteral("Virgülden sonraki basamak sayısı"));
-    m_binding->addFieldView(txtbasamaksayisi);
+        place(new FieldView(this), "txtbasamaksayisi", {271, 194, 17, 21},
+              QStringLiteral("Virgülden sonraki basamak sayısı"));
+    m_binding->addFieldView(txtbasamaksayisi, calculator.txtbasamaksayisi);
 
     hesapla = place(new PictureButton(QStringLiteral("H&ESAPLA"),
                                       PictureButton::transparentGlyph(pictures::read(
@@ -239,6 +243,9 @@ void TForm1::createControls()
           static_cast<QAbstractButton*>(hesapla), static_cast<QAbstractButton*>(cxButton1)}) {
         m_binding->addButton(button);
     }
+    // The banners are links that the keyboard reaches too; their focus is no field's either.
+    m_binding->addButton(Image1);
+    m_binding->addButton(Image2);
 
     m_trayIcon = new TrayIcon(this, windowIcon(), QString::fromLatin1(kTitle), this);
 }
@@ -248,7 +255,7 @@ void TForm1::setUpTabOrder()
     const QWidget* order[] = {txteskitl,        txtyenitl,       txteskidolar,   txteskieuro,
                               txteskidolarkur,  txtyenidolarkur, txteskieurokur, txtyenieurokur,
                               txtbasamaksayisi, Button2,         Button3,        hesapla,
-                              cxButton1};
+                              cxButton1,        Image1,          Image2};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
     }
@@ -307,7 +314,7 @@ void TForm1::showUserMessage(const QString& message)
 
 void TForm1::hesaplaClick()
 {
-    calc().hesaplaClick();
+    m_binding->calculateClicked();
 }
 
 void TForm1::cxButton1Click()

@@ -1,5 +1,6 @@
 #include "shell/windows/Usorupas.h"
 
+#include "shell/accessibility/FrameAccessible.h"
 #include "shell/look/Appearance.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("AÇIKLAMALAR"));
+    frameaccessible::exposeAsFrame(*this);
     setFont(appearance::formFont());
     setAttribute(Qt::WA_QuitOnClose, false);
     // 612 x 411 outside at 301, 176: the client area inside a usual frame.

@@ -301,7 +301,7 @@ private slots:
                                       "txteskidolarkur", "txtyenidolarkur",  "txteskieurokur",
                                       "txtyenieurokur",  "txtbasamaksayisi", "Button2",
                                       "Button3",         "hesapla",          "cxButton1",
-                                      "txteskitl"};
+                                      "Image1",          "Image2",           "txteskitl"};
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txteskitl"));
         QStringList visited;
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -309,9 +309,13 @@ private slots:
             visited << QApplication::focusWidget()->objectName();
         }
         QCOMPARE(visited, expected);
+        // The banners are links, which Tab reaches; the rest of the window's pictures, its
+        // labels and its lines never take the focus.
         for (QWidget* passive : m_form->findChildren<QWidget*>()) {
-            if (qobject_cast<QLabel*>(passive) || qobject_cast<LinkPicture*>(passive) ||
-                qobject_cast<FlatGroupBox*>(passive)) {
+            const auto* banner = qobject_cast<LinkPicture*>(passive);
+            if (banner) {
+                QCOMPARE(passive->focusPolicy(), banner->isLink() ? Qt::TabFocus : Qt::NoFocus);
+            } else if (qobject_cast<QLabel*>(passive) || qobject_cast<FlatGroupBox*>(passive)) {
                 QCOMPARE(passive->focusPolicy(), Qt::NoFocus);
             }
         }
@@ -347,13 +351,20 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Value), QString());
 
         auto* eskitl = m_form->findChild<MemoField*>(QStringLiteral("txteskitl"));
-        for (const auto& [typed, amount] :
-             {std::pair{"5000000", "5 YTL,00 YKr"}, std::pair{"1234567", "1 YTL,23 YKr"}}) {
+        // Named by the amount in words a listener understands; the value is the text shown.
+        struct Row {
+            const char* typed;
+            const char* amount;
+            const char* spoken;
+        };
+        for (const Row& row : {Row{"5000000", "5 YTL,00 YKr", "5 lira 0 kuruş"},
+                               Row{"1234567", "1 YTL,23 YKr", "1 lira 23 kuruş"}}) {
+            const char* amount = row.amount;
             eskitl->selectAll();
-            QTest::keyClicks(eskitl, QString::fromLatin1(typed));
+            QTest::keyClicks(eskitl, QString::fromLatin1(row.typed));
             QTest::keyClick(eskitl, Qt::Key_Return);
             QCOMPARE(breakdown->text(), QString::fromUtf8(amount));
-            QCOMPARE(accessible->text(QAccessible::Name), QString::fromUtf8(amount));
+            QCOMPARE(accessible->text(QAccessible::Name), QString::fromUtf8(row.spoken));
             QCOMPARE(accessible->text(QAccessible::Value), QString::fromUtf8(amount));
             QCOMPARE(accessible->text(QAccessible::Description),
                      QStringLiteral("Yeni TL tutarının dökümü"));
