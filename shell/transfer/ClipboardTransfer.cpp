@@ -99,6 +99,7 @@ ClipboardTransfer::ClipboardTransfer(TransferDesktop& desktop, QObject* parent)
     });
     connect(&m_desktop, &TransferDesktop::clipboardRead, this, &ClipboardTransfer::clipboardRead);
     connect(&m_desktop, &TransferDesktop::typingPrepared, this, &ClipboardTransfer::typingPrepared);
+    connect(&m_desktop, &TransferDesktop::textTyped, this, &ClipboardTransfer::textTyped);
     // The window active at start is the one the user worked in before starting Paradon.
     noteActiveWindowChanged();
 }
@@ -369,7 +370,18 @@ void ClipboardTransfer::paste()
 
 void ClipboardTransfer::typeCharacters()
 {
-    if (!m_desktop.typeText(m_number)) {
+    // The desktop takes the keys one after another, on its own time; the window stays hidden
+    // until it has taken the last one.
+    m_step = Step::Typing;
+    m_desktop.typeText(m_number);
+}
+
+void ClipboardTransfer::textTyped(bool done)
+{
+    if (m_step != Step::Typing) {
+        return;
+    }
+    if (!done) {
         qCDebug(lcTransfer) << "the characters could not be typed; the number stays on the "
                                "clipboard";
         m_caller->showAfterTransfer();

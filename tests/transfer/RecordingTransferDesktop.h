@@ -66,13 +66,14 @@ public:
         // A consent dialog answers on the user's time, never within the call.
         QTimer::singleShot(0, this, [this] { emit typingPrepared(typingReady); });
     }
-    bool typeText(const QString& text) override
+    void typeText(const QString& text) override
     {
         m_log << QStringLiteral("type %1").arg(text);
         if (whileTyping) {
             whileTyping();
         }
-        return typeSucceeds;
+        // The desktop takes the keys on its own time, never within the call.
+        QTimer::singleShot(0, this, [this] { emit textTyped(typeSucceeds); });
     }
 
     void readClipboard(std::chrono::milliseconds) override
