@@ -8,7 +8,8 @@
 #   with-plasma.sh PLASMA_KEYS COMMAND [ARG...]
 #
 # Settings, from the environment:
-#   PLASMA_LAYOUTS    keyboard layouts, e.g. "us,tr" (default: KWin's own, us)
+#   PLASMA_LAYOUTS    keyboard layouts, e.g. "us,tr" (default: KWin's own, us), as kxkbrc lists
+#                     them
 #   PLASMA_LAYOUT     the index of the one active at start (default 0)
 #   PLASMA_CONSENT    share (default) or cancel: how the consent dialog is answered
 #
@@ -212,9 +213,15 @@ wait_for 30 kwin_up || stop "KWin and its XWayland did not come up"
 } <"$XDG_RUNTIME_DIR/xwayland"
 export DISPLAY XAUTHORITY
 if [ -n "${PLASMA_LAYOUTS:-}" ] && [ "${PLASMA_LAYOUT:-0}" != 0 ]; then
-    gdbus call --session --dest org.kde.KeyboardLayouts --object-path /Layouts \
-        --method org.kde.KeyboardLayouts.setLayout "${PLASMA_LAYOUT}" >/dev/null ||
-        stop "KWin did not switch to layout ${PLASMA_LAYOUT}"
+    # KWin serves its layouts under the name org.kde.keyboard once there are two.
+    layouts() {
+        gdbus call --session --dest org.kde.keyboard --object-path /Layouts \
+            --method "org.kde.KeyboardLayouts.$1" "${@:2}"
+    }
+    wait_for 10 layouts getLayoutsList >/dev/null || stop "KWin offers no keyboard layouts"
+    layouts setLayout "$PLASMA_LAYOUT" >/dev/null
+    [ "$(layouts getLayout)" = "(uint32 $PLASMA_LAYOUT,)" ] ||
+        stop "KWin did not switch to layout $PLASMA_LAYOUT: $(layouts getLayoutsList)"
 fi
 
 # The portal's KDE backend, a Qt program whose dialogs are read over AT-SPI, and the portal, which
