@@ -4,8 +4,10 @@
 # backend (tests/wayland/gtk-receiver.py), the program the user worked in. Paradon is started
 # as Plasma's launcher starts it, in a scope named after its application id, so the portal knows
 # it by that id and asks the user once (the dialog answered with Share over AT-SPI).
-#   plasma-f2.sh PARADON wayland|xwayland
+#   plasma-f2.sh PARADON wayland|xwayland|first
 # wayland: Paradon on Qt's Wayland plugin; xwayland: on xcb, through KWin's XWayland.
+# first:   the first keys after the portal's Start: Paradon (Wayland) is started eight times, each
+#          run asked once and sending one number with its first F2.
 # Each number must arrive exactly; the portal's backend must see every key pressed and released
 # in turn, none left held; the user's clipboard must be the same, byte for byte, before and
 # after. The keyboard layouts are the bed's (PLASMA_LAYOUTS, PLASMA_LAYOUT): the numbers are
@@ -35,7 +37,7 @@ e2e_cleanup_row() {
 trap e2e_cleanup_row EXIT
 
 case $scenario in
-wayland) platform=wayland ;;
+wayland | first) platform=wayland ;;
 xwayland) platform=xcb ;;
 *) fail "unknown scenario" ;;
 esac
@@ -59,7 +61,6 @@ type_text() {
 
 received() { cat "$work/received" 2>/dev/null; }
 received_is() { [ -f "$work/received" ] && [ "$(received)" = "$1" ]; }
-plogged_count() { grep -c "$1" "$work/program.log" || true; }
 
 # The clipboard's types and each type's bytes, as wl-paste reads them through data control.
 save_clipboard() {
@@ -111,13 +112,22 @@ dbus-monitor --session "type='method_call',interface='org.freedesktop.impl.porta
     >"$work/backend-keys" 2>"$work/dbus-monitor.log" &
 pids+=($!)
 
-QT_QPA_PLATFORM=$platform \
-    QT_LOGGING_RULES="paradon.transfer.debug=true;paradon.transfer.portal.debug=true" \
-    "$here/in-app-scope.sh" "$app_id" "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-wait_for 20 grep -q "application active" "$work/program.log" ||
-    fail "the program's window did not take the focus"
+run=0
+start_program() {
+    run=$((run + 1))
+    plog=$work/program$run.log
+    QT_QPA_PLATFORM=$platform \
+        QT_LOGGING_RULES="paradon.transfer.debug=true;paradon.transfer.portal.debug=true" \
+        "$here/in-app-scope.sh" "$app_id" "$program" >"$plog" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+    wait_for 20 grep -q "application active" "$plog" ||
+        fail "the program's window did not take the focus"
+}
+stop_program() {
+    kill -TERM "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+}
 
 # What the portal's KDE backend was asked to type, from the calls it got in their order: the
 # characters of the keys pressed and released in turn, then a BAD line for each key pressed
@@ -173,30 +183,47 @@ SCRIPT
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.unloadScript paradon-bring-back >/dev/null
 }
-ended_count() { grep -c "transfer ended" "$work/program.log" || true; }
+ended_count() { grep -c "transfer ended" "$plog" || true; }
 # The program's window has had the focus again since the transfer number $1 ended.
 back_after() {
     awk -v n="$1" '/transfer ended/ { ended++ } ended >= n && /application active/ { found = 1 }
-        END { exit found ? 0 : 1 }' "$work/program.log"
+        END { exit found ? 0 : 1 }' "$plog"
 }
 
 numbers=(1234567 1234,5 42 0,75 2500000 3,14 999999999 7 1000000 100,25 86400 1,01 31415926
     250000,5 8 45,67 6000000 123456,78 10 5,5)
 expected=""
-n=0
-for number in "${numbers[@]}"; do
-    n=$((n + 1))
+# Number $2 typed into Paradon's field and sent with F2, as the run's F2 number $1.
+send_number() {
+    local n=$1 number=$2
     keys +$key_ctrl $key_a -$key_ctrl
     type_text "$number"
     keys $key_f2
     expected+=$number
     wait_for 15 received_is "$expected" ||
-        fail "F2 number $n ($number): the receiver holds '$(received)', not '$expected';" \
-            "the backend was asked for: $(backend_keys | tr '\n' ' ')"
+        fail "F2 number $n ($number) of run $run: the receiver holds '$(received)', not" \
+            "'$expected'; the backend was asked for: $(backend_keys | tr '\n' ' ')"
     wait_for 10 eval '[ "$(ended_count)" -ge "$n" ]' || fail "F2 number $n did not end"
-    # Without a tray the window comes back minimised once the keys are typed; the user brings it
-    # back to type the next number.
-    if [ "$n" -lt "${#numbers[@]}" ]; then
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+}
+
+if [ "$scenario" = first ]; then
+    runs=8
+    for ((i = 0; i < runs; i++)); do
+        start_program
+        send_number 1 "${numbers[i]}"
+        [ "$(wc -l <"$E2E_WORK/consent.log")" = "$run" ] ||
+            fail "run $run: the consent dialog was shown $(wc -l <"$E2E_WORK/consent.log") times"
+        stop_program
+    done
+else
+    runs=1
+    start_program
+    for ((n = 1; n <= ${#numbers[@]}; n++)); do
+        send_number "$n" "${numbers[n - 1]}"
+        # Without a tray the window comes back minimised once the keys are typed; the user brings
+        # it back to type the next number.
+        [ "$n" -lt "${#numbers[@]}" ] || break
         attempts=0
         until back_after "$n"; do
             [ "$attempts" -lt 5 ] || fail "F2 number $n: the window could not be brought back"
@@ -204,14 +231,13 @@ for number in "${numbers[@]}"; do
             bring_back
             wait_for 2 back_after "$n" || true
         done
-    fi
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
-done
+    done
+fi
 
-# Asked once, by the id from the scope; the dialog was the portal's and named the program.
-[ "$(wc -l <"$E2E_WORK/consent.log")" = 1 ] ||
-    fail "the consent dialog was shown $(wc -l <"$E2E_WORK/consent.log") times"
-grep -q "app_id: *\"$app_id\"" "$E2E_WORK/portal-kde.log" ||
+# Asked once a run, the portal knowing the program by the id its scope gives it.
+[ "$(wc -l <"$E2E_WORK/consent.log")" = "$runs" ] ||
+    fail "the consent dialog was shown $(wc -l <"$E2E_WORK/consent.log") times in $runs runs"
+[ "$(grep -c "app_id: *\"$app_id\"" "$E2E_WORK/portal-kde.log")" -ge $((3 * runs)) ] ||
     fail "the portal did not know the program as $app_id"
 
 backend_keys >"$work/keysyms"
@@ -222,8 +248,7 @@ backend_keys >"$work/keysyms"
 clipboard_unchanged || fail "the user's clipboard changed: $(diff -r "$work/before" "$work/after")"
 
 # With Paradon gone the receiver has the focus again: a key left down would repeat there.
-kill -TERM "$program_pid"
-wait "$program_pid" 2>/dev/null || true
+[ "$scenario" = first ] || stop_program
 sleep 1.5
 received_is "$expected" || fail "after the end the receiver holds '$(received)'"
-echo "ok $scenario: ${#numbers[@]} numbers"
+echo "ok $scenario: ${#expected} characters in $runs run(s)"
