@@ -10,8 +10,8 @@
 #          run asked once and sending one number with its first F2.
 # Each number must arrive exactly; the portal's backend must see every key pressed and released
 # in turn, none left held; the user's clipboard must be the same, byte for byte, before and
-# after. The keyboard layouts are the bed's (PLASMA_LAYOUTS, PLASMA_LAYOUT): the numbers are
-# typed into Paradon on the active one.
+# after, and Klipper's history must hold nothing but it. The keyboard layouts are the bed's
+# (PLASMA_LAYOUTS, PLASMA_LAYOUT): the numbers are typed into Paradon on the active one.
 set -euo pipefail
 
 program=$1
@@ -100,7 +100,18 @@ while received_any; do
     wait_for 1 eval '! received_any' || true
 done
 
-printf 'Kasa: 1.234,50 ₺ — çğıöşü' | wl-copy --foreground --type 'text/plain;charset=utf-8' \
+# Klipper, Plasma's clipboard history, watches the clipboard as in a desktop session: a typed
+# number must never enter its history.
+klipper_call() {
+    gdbus call --session --dest org.kde.klipper --object-path /klipper \
+        --method "org.kde.klipper.klipper.$1"
+}
+QT_QPA_PLATFORM=wayland klipper >"$work/klipper.log" 2>&1 &
+pids+=($!)
+wait_for 15 klipper_call getClipboardContents >/dev/null || fail "Klipper did not start"
+
+user_text='Kasa: 1.234,50 ₺ — çğıöşü'
+printf '%s' "$user_text" | wl-copy --foreground --type 'text/plain;charset=utf-8' \
     >"$work/wl-copy.log" 2>&1 &
 pids+=($!)
 wait_for 5 eval 'wl-paste --list-types 2>/dev/null | grep -q text/plain' ||
@@ -246,6 +257,11 @@ backend_keys >"$work/keysyms"
     fail "the portal's backend got '$(head -1 "$work/keysyms")'"
 
 clipboard_unchanged || fail "the user's clipboard changed: $(diff -r "$work/before" "$work/after")"
+
+# Klipper's history holds the user's text alone.
+history_is_users() { [ "$(klipper_call getClipboardHistoryMenu)" = "(['$user_text'],)" ]; }
+wait_for 5 history_is_users ||
+    fail "Klipper's history: $(klipper_call getClipboardHistoryMenu)"
 
 # With Paradon gone the receiver has the focus again: a key left down would repeat there.
 [ "$scenario" = first ] || stop_program
