@@ -83,9 +83,15 @@ def main():
                 target = button(window, label)
                 if target is None:
                     continue
-                entry = {"title": window.get_name(), "app": app.get_name(), "texts": texts(window),
-                         "pressed": label}
-                target.get_action_iface().do_action(0)
+                try:
+                    entry = {"title": window.get_name(), "app": app.get_name(),
+                             "texts": texts(window), "pressed": label}
+                    target.get_action_iface().do_action(0)
+                except gi.repository.GLib.Error as error:
+                    # The dialog went (or its program ended) while it was read: the bed's
+                    # row sees what became of it; the answerer waits for the next one.
+                    print("consent-answerer:", error, file=sys.stderr, flush=True)
+                    continue
                 answered.add(key)
                 log.write(json.dumps(entry, ensure_ascii=False) + "\n")
                 log.flush()

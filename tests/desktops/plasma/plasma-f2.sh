@@ -6,8 +6,10 @@
 # it by that id and asks the user once (the dialog answered with Share over AT-SPI).
 #   plasma-f2.sh PARADON wayland|xwayland|first
 # wayland: Paradon on Qt's Wayland plugin; xwayland: on xcb, through KWin's XWayland.
-# first:   the first keys after the portal's Start: Paradon (Wayland) is started eight times, each
-#          run asked once and sending one number with its first F2.
+# first:   the first keys after the portal's Start: Paradon (Wayland) is started four times, each
+#          run asked once and sending one number with its first F2. (More runs in one session
+#          crash Debian's xdg-desktop-portal-kde 5.27 now and then as it shows its 5th or a later
+#          dialog.)
 # Each number must arrive exactly; the portal's backend must see every key pressed and released
 # in turn, none left held; the user's clipboard must be the same, byte for byte, before and
 # after, and Klipper's history must hold nothing but it. The keyboard layouts are the bed's
@@ -219,7 +221,7 @@ send_number() {
 }
 
 if [ "$scenario" = first ]; then
-    runs=8
+    runs=4
     for ((i = 0; i < runs; i++)); do
         start_program
         send_number 1 "${numbers[i]}"
