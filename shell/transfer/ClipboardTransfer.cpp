@@ -252,7 +252,12 @@ void ClipboardTransfer::typingPrepared(bool ready)
         return;
     }
     if (!ready) {
-        // The user refused the desktop's consent dialog, or the desktop offers no way to type.
+        if (m_desktop.typingRefused()) {
+            qCDebug(lcTransfer) << "the user refused the keystrokes; the number stays on the "
+                                   "clipboard";
+            leaveNumberOnClipboard(consentRefusedMessage());
+            return;
+        }
         qCDebug(lcTransfer) << "no keystrokes on this desktop; the number stays on the clipboard";
         leaveNumberOnClipboard(noKeysHereMessage());
         return;
@@ -406,6 +411,14 @@ QString ClipboardTransfer::noKeysHereMessage()
 {
     return tr("Değer panoya kopyalandı, ancak bu masaüstünde kendiliğinden yapıştırılamıyor. "
               "Ctrl+V ile yapıştırabilirsiniz.");
+}
+
+QString ClipboardTransfer::consentRefusedMessage()
+{
+    // The desktop does not ask again in the same run (a refusal holds for the run); Paradon
+    // started anew asks at its first F2.
+    return tr("Değer panoya kopyalandı, ancak tuşlara basma izni verilmedi. Ctrl+V ile "
+              "yapıştırabilirsiniz. İzin, Paradon yeniden açıldığında ilk F2'de yeniden sorulur.");
 }
 
 QString ClipboardTransfer::keysFailedMessage()

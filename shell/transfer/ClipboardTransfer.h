@@ -107,6 +107,7 @@ private:
     // Ends a transfer that cannot type: the number stays on the clipboard for the user to paste.
     void leaveNumberOnClipboard(const QString& message);
     static QString noKeysHereMessage();
+    static QString consentRefusedMessage();
     static QString keysFailedMessage();
     void finishWaiting();
     void replacementRead(const ClipboardContent& content);

@@ -67,6 +67,8 @@ public:
     // keyboard focus. Where it cannot (a Wayland desktop without data control, such as GNOME or
     // Plasma), the number is typed as characters instead and the clipboard is left alone.
     virtual bool canRestoreClipboard() { return true; }
+    // Whether the user refused this desktop's consent to type keys (for this run).
+    virtual bool typingRefused() const { return false; }
     // Readies typeText(); a desktop may first ask the user's consent. typingPrepared() follows.
     virtual void prepareTyping()
     {

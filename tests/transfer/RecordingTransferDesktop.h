@@ -60,6 +60,7 @@ public:
     }
     void endPaste() override {}
     bool canRestoreClipboard() override { return restoresClipboard; }
+    bool typingRefused() const override { return !typingReady && userRefuses; }
     void prepareTyping() override
     {
         m_log << QStringLiteral("prepare typing");
@@ -128,6 +129,8 @@ public:
     bool clipboardStalls = false;
     bool restoresClipboard = true;
     bool typingReady = true;
+    // With typingReady false: the user refused, rather than the desktop offering no way.
+    bool userRefuses = false;
     bool typeSucceeds = true;
     int budgetSpent = 50;
     QList<WindowId> closed;

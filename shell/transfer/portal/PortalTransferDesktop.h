@@ -56,6 +56,7 @@ public:
     ~PortalTransferDesktop() override;
 
     bool canTypeKeys() override;
+    bool typingRefused() const override { return m_state == State::Refused; }
     Window activeWindow() override;
     bool isOwnWindow(WindowId window) const override { return window == ownWindow; }
     bool sameClient(WindowId first, WindowId second) const override
