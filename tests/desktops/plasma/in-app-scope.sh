@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Starts a program the way Plasma's launcher does: in a systemd scope of its own named after
+# its application id, app-ID-N.scope, under the user's app.slice. There is no systemd here, so the
+# scope is made by hand in the cgroup2 tree; xdg-desktop-portal reads the application id from
+# it through libsystemd, which looks only under a user manager's unit (user@UID.service).
+# The scope folder is listed in $E2E_WORK/scopes for with-plasma.sh to remove at the end.
+#
+#   in-app-scope.sh ID COMMAND [ARG...]
+set -euo pipefail
+
+id=$1
+shift
+root=""
+while read -r _ target type _; do
+    [ "$type" = cgroup2 ] && root=$target && break
+done </proc/mounts
+if [ -z "$root" ] || [ ! -w "$root" ]; then
+    echo "in-app-scope: no writable cgroup2 tree to make a scope in" >&2
+    exit 3
+fi
+uid=$(id -u)
+scope="$root/user.slice/user-$uid.slice/user@$uid.service/app.slice/app-$id-$$.scope"
+mkdir -p "$scope"
+echo "$scope" >>"$E2E_WORK/scopes"
+echo "$$" >"$scope/cgroup.procs"
+exec "$@"
