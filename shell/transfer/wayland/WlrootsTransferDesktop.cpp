@@ -1,5 +1,7 @@
 #include "shell/transfer/wayland/WlrootsTransferDesktop.h"
 
+#include "shell/transfer/ClipboardKeeper.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -36,10 +38,6 @@ Q_LOGGING_CATEGORY(lcTransferWayland, "paradon.transfer.wayland", QtWarningMsg)
 
 namespace {
 
-// A clipboard that offers more types than this is cut short: each read needs a pipe of its own.
-constexpr std::size_t maxFormats = 64;
-// How long the exit waits for the process that keeps the clipboard to own it.
-constexpr int keeperReadyTimeoutMs = 2000;
 // Data control says nothing of who reads: every reader is reported as this one.
 constexpr TransferDesktop::WindowId anyReader = 0xffffffffU;
 // Without foreign toplevels: the one window outside this program, and this program's.
@@ -95,7 +93,7 @@ std::uint32_t millisecondsNow()
                                           .count());
 }
 
-void serveKeptContent(const ClipboardContent& content, int notifyFd);
+void serveKeptContent(const ClipboardContent& content, const std::function<void(bool)>& ready);
 
 } // namespace
 
@@ -835,11 +833,11 @@ void WlrootsTransferDesktop::Connection::finishRead()
     bool anyAnswered = false;
     for (const auto& read : pending) {
         anyAnswered = anyAnswered || read->answered;
-        // A type without bytes is left out: offered empty, it could be the one a program picks.
-        if (read->answered && !read->data.isEmpty()) {
+        if (read->answered) {
             content.push_back(ClipboardFormat{read->type, read->type, 8, read->data});
         }
     }
+    content = clipboardcontent::contentOnly(std::move(content));
     const bool complete = pending.empty() || anyAnswered;
     qCDebug(lcTransferWayland) << "clipboard read:" << content.size() << "of" << pending.size()
                                << "types" << (complete ? "" : "(incomplete)");
@@ -919,10 +917,8 @@ bool WlrootsTransferDesktop::Connection::makeKeyboard()
 
 namespace {
 
-// The process that keeps a content on the clipboard after the program has gone, as wl-copy
-// does: it serves the content on a connection of its own until another program takes the
-// clipboard or the compositor goes away. It writes one byte to notifyFd once it owns the
-// clipboard (1) or failed to (0).
+// The child's side of ClipboardKeeper, as wl-copy does: serves the content on a connection of
+// its own until another program takes the clipboard or the compositor goes away.
 struct Keeper {
     const ClipboardContent* content = nullptr;
     wl_seat* seat = nullptr;
@@ -972,26 +968,22 @@ void keeperCancelled(void* data, zwlr_data_control_source_v1*)
     static_cast<Keeper*>(data)->cancelled = true;
 }
 
-void serveKeptContent(const ClipboardContent& content, int notifyFd)
+void serveKeptContent(const ClipboardContent& content, const std::function<void(bool)>& ready)
 {
     const wl_registry_listener registry{keeperGlobal, keeperGlobalRemove};
     const zwlr_data_control_source_v1_listener sourceEvents{keeperSend, keeperCancelled};
     Keeper keeper;
     keeper.content = &content;
-    auto report = [notifyFd](char byte) {
-        [[maybe_unused]] const ssize_t written = ::write(notifyFd, &byte, 1);
-        ::close(notifyFd);
-    };
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
-        report(0);
+        ready(false);
         return;
     }
     wl_registry* globals = wl_display_get_registry(display);
     wl_registry_add_listener(globals, &registry, &keeper);
     wl_display_roundtrip(display);
     if (keeper.seat == nullptr || keeper.manager == nullptr) {
-        report(0);
+        ready(false);
         return;
     }
     zwlr_data_control_device_v1* device =
@@ -1004,7 +996,7 @@ void serveKeptContent(const ClipboardContent& content, int notifyFd)
     }
     zwlr_data_control_device_v1_set_selection(device, source);
     const bool owns = wl_display_roundtrip(display) >= 0 && !keeper.cancelled;
-    report(owns ? 1 : 0);
+    ready(owns);
     while (!keeper.cancelled && wl_display_dispatch(display) >= 0) {
     }
     wl_display_disconnect(display);
@@ -1177,7 +1169,7 @@ void WlrootsTransferDesktop::readClipboard(std::chrono::milliseconds budget)
     ++m_w->readNumber;
     QByteArrayList types;
     for (const QByteArray& type : m_w->selection.types) {
-        if (!types.contains(type) && std::size_t(types.size()) < maxFormats) {
+        if (!types.contains(type) && std::size_t(types.size()) < clipboardcontent::maxFormats) {
             types.append(type);
         }
     }
@@ -1258,43 +1250,7 @@ void WlrootsTransferDesktop::keepClipboardAfterExit()
     if (!m_w->usable() || !own || own->empty()) {
         return;
     }
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) {
-        return;
-    }
-    const ClipboardContent content = *own;
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(ready[0]);
-        ::close(ready[1]);
-        return;
-    }
-    if (child > 0) {
-        ::close(ready[1]);
-        // Until the child owns the clipboard this process keeps it: exiting first would empty it.
-        pollfd wait{ready[0], POLLIN, 0};
-        ::poll(&wait, 1, keeperReadyTimeoutMs);
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(ready[0], &byte, 1);
-        ::close(ready[0]);
-        qCDebug(lcTransferWayland) << (byte == 1 ? "clipboard kept by a child process"
-                                                 : "the child could not keep the clipboard");
-        return;
-    }
-
-    // The child: only this thread exists; it keeps none of the parent's connections or files
-    // (an inherited connection would keep the parent's windows alive), and leaves the
-    // terminal's process group so that Ctrl+C there does not end it.
-    ::setsid();
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
-        std::signal(sig, sig == SIGHUP || sig == SIGINT || sig == SIGPIPE ? SIG_IGN : SIG_DFL);
-    }
-    const int notifyFd = ready[1];
-    for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != notifyFd) {
-            ::close(fd);
-        }
-    }
-    serveKeptContent(content, notifyFd);
-    ::_exit(0);
+    const bool kept = ClipboardKeeper::keepInChild(*own, serveKeptContent);
+    qCDebug(lcTransferWayland) << (kept ? "clipboard kept by a child process"
+                                        : "the child could not keep the clipboard");
 }

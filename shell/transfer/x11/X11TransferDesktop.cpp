@@ -1,5 +1,7 @@
 #include "shell/transfer/x11/X11TransferDesktop.h"
 
+#include "shell/transfer/ClipboardKeeper.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
@@ -66,9 +69,6 @@ constexpr xcb_keysym_t keysymControlL = 0xffe3;
 // managers honour without their focus-stealing prevention.
 // (Extended Window Manager Hints, "Source indication in requests".)
 constexpr std::uint32_t sourcePager = 2;
-// A clipboard that offers more formats than this is cut short: each format read needs a
-// property of its own.
-constexpr std::size_t maxFormats = 64;
 // How long the exit waits for the clipboard manager to take the content over.
 constexpr int managerTimeoutMs = 2000;
 
@@ -392,48 +392,13 @@ xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t window, xcb_atom_t 
     return XCB_CURRENT_TIME;
 }
 
-// The process that keeps a content on the clipboard after the program has gone, as command-line
-// clipboard tools do: it serves the content on a connection of its own until another program
-// takes the clipboard or the display goes away. Returns once the child owns the clipboard.
-void keepServedByChild(const ClipboardContent& content)
+// The child's side of ClipboardKeeper: serves the content on a connection of its own until
+// another program takes the clipboard and the last INCR transfer is done, or the display goes.
+void serveKept(const ClipboardContent& content, const std::function<void(bool)>& ready)
 {
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) {
-        return;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(ready[0]);
-        ::close(ready[1]);
-        return;
-    }
-    if (child > 0) {
-        ::close(ready[1]);
-        // Until the child owns the clipboard this process keeps it: exiting first would empty it.
-        pollfd wait{ready[0], POLLIN, 0};
-        ::poll(&wait, 1, 2000);
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(ready[0], &byte, 1);
-        ::close(ready[0]);
-        return;
-    }
-
-    // The child: only this thread exists; it keeps none of the parent's connections or files
-    // (an inherited X connection would keep the parent's windows alive), and leaves the
-    // terminal's process group so that Ctrl+C there does not end it.
-    ::setsid();
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
-        std::signal(sig, sig == SIGHUP || sig == SIGINT ? SIG_IGN : SIG_DFL);
-    }
-    const int notifyFd = ready[1];
-    for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != notifyFd) {
-            ::close(fd);
-        }
-    }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) != 0) {
-        ::_exit(1);
+        return;
     }
     const Atoms atoms = internAtoms(c);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -441,14 +406,8 @@ void keepServedByChild(const ClipboardContent& content)
     std::deque<EventPtr> kept;
     SelectionServer server(c, window, atoms);
     const bool owns = server.take(content, serverTime(c, window, atoms.timeProbe, kept));
-    const char byte = owns ? 1 : 0;
-    [[maybe_unused]] const ssize_t written = ::write(notifyFd, &byte, 1);
-    ::close(notifyFd);
-    if (!owns) {
-        ::_exit(0);
-    }
-    // Serves until another program takes the clipboard and the last INCR transfer is done.
-    while (server.owns() || server.sending()) {
+    ready(owns);
+    while (owns && (server.owns() || server.sending())) {
         EventPtr event;
         if (!kept.empty()) {
             event = std::move(kept.front());
@@ -478,7 +437,13 @@ void keepServedByChild(const ClipboardContent& content)
         }
     }
     xcb_disconnect(c);
-    ::_exit(0);
+}
+
+void keepServedByChild(const ClipboardContent& content)
+{
+    const bool kept = ClipboardKeeper::keepInChild(content, serveKept);
+    qCDebug(lcTransferX11) << (kept ? "clipboard kept by a child process"
+                                    : "the child could not keep the clipboard");
 }
 
 } // namespace
@@ -779,41 +744,45 @@ void X11TransferDesktop::Connection::handle(const xcb_generic_event_t* event)
 
 void X11TransferDesktop::Connection::startFormatReads(xcb_get_property_reply_t* targets)
 {
-    // The owner's answer names its formats; the ones that only describe the selection (TARGETS,
-    // MULTIPLE, TIMESTAMP, SAVE_TARGETS, ...) are no content.
-    const xcb_atom_t meta[] = {atoms.targets, atoms.multiple, atoms.timestamp, atoms.saveTargets,
-                               XCB_ATOM_NONE};
-    std::vector<xcb_atom_t> wanted;
+    // The owner's answer names its formats; the ones that describe the selection or act on it
+    // (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, ...) are no content and never read.
+    // Their names are looked up once for all, in one go; a few more than the limit, so that the
+    // selection targets among them do not take the place of content.
+    std::vector<xcb_atom_t> listed;
     for (std::uint32_t target : cardinalsOf(targets)) {
-        if (std::find(std::begin(meta), std::end(meta), target) == std::end(meta) &&
-            std::find(wanted.begin(), wanted.end(), target) == wanted.end() &&
-            wanted.size() < maxFormats) {
-            wanted.push_back(target);
+        if (target != XCB_ATOM_NONE && std::find(listed.begin(), listed.end(), target) == listed.end() &&
+            listed.size() < clipboardcontent::maxFormats + 8) {
+            listed.push_back(target);
         }
     }
-    // Properties of its own for each format, so that all are asked for at once and answered in
-    // any order within the one budget.
-    while (readProperties.size() < wanted.size()) {
-        const QByteArray name =
-            "PARADON_FORMAT_" + QByteArray::number(qsizetype(readProperties.size()));
-        readProperties.push_back(atomOf(c, askForAtom(c, name.constData())));
-    }
     std::vector<xcb_get_atom_name_cookie_t> names;
-    for (xcb_atom_t target : wanted) {
+    for (xcb_atom_t target : listed) {
         names.push_back(xcb_get_atom_name(c, target));
     }
     pending.clear();
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
+    for (std::size_t i = 0; i < listed.size(); ++i) {
         ReplyPtr<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
         PendingFormat format;
-        format.target = wanted[i];
-        format.property = readProperties[i];
+        format.target = listed[i];
         if (name) {
             format.format.name = QByteArray(xcb_get_atom_name_name(name.get()),
                                             xcb_get_atom_name_name_length(name.get()));
         }
-        pending.push_back(format);
-        xcb_convert_selection(c, window, atoms.clipboard, format.target, format.property,
+        if (!clipboardcontent::isSelectionTarget(format.format.name) &&
+            pending.size() < clipboardcontent::maxFormats) {
+            pending.push_back(format);
+        }
+    }
+    // Properties of its own for each format, so that all are asked for at once and answered in
+    // any order within the one budget.
+    while (readProperties.size() < pending.size()) {
+        const QByteArray name =
+            "PARADON_FORMAT_" + QByteArray::number(qsizetype(readProperties.size()));
+        readProperties.push_back(atomOf(c, askForAtom(c, name.constData())));
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        pending[i].property = readProperties[i];
+        xcb_convert_selection(c, window, atoms.clipboard, pending[i].target, pending[i].property,
                               XCB_CURRENT_TIME);
     }
     xcb_flush(c);
@@ -884,11 +853,11 @@ void X11TransferDesktop::Connection::finishRead()
     bool anyAnswered = false;
     for (PendingFormat& format : pending) {
         anyAnswered = anyAnswered || format.answered;
-        // A format without bytes is left out: offered empty, it could be the one a program picks.
-        if (format.answered && !format.format.data.isEmpty()) {
+        if (format.answered) {
             content.push_back(std::move(format.format));
         }
     }
+    content = clipboardcontent::contentOnly(std::move(content));
     const bool complete = targetsAnswered && (pending.empty() || anyAnswered);
     qCDebug(lcTransferX11) << "clipboard read:" << content.size() << "of" << pending.size()
                            << "formats" << (complete ? "" : "(incomplete)");
