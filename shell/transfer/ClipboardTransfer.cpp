@@ -88,6 +88,7 @@ ClipboardTransfer::ClipboardTransfer(TransferDesktop& desktop, QObject* parent)
     });
     connect(&m_desktop, &TransferDesktop::clipboardRead, this, &ClipboardTransfer::clipboardRead);
     connect(&m_desktop, &TransferDesktop::typingPrepared, this, &ClipboardTransfer::typingPrepared);
+    connect(&m_desktop, &TransferDesktop::textTyped, this, &ClipboardTransfer::textTyped);
     // The window active at start is the one the user worked in before starting Paradon.
     noteActiveWindowChanged();
 }
@@ -241,7 +242,12 @@ void ClipboardTransfer::typingPrepared(bool ready)
         return;
     }
     if (!ready) {
-        // The user refused the desktop's consent dialog, or the desktop offers no way to type.
+        if (m_desktop.typingRefused()) {
+            qCDebug(lcTransfer) << "the user refused the keystrokes; the number stays on the "
+                                   "clipboard";
+            leaveNumberOnClipboard(consentRefusedMessage());
+            return;
+        }
         qCDebug(lcTransfer) << "no keystrokes on this desktop; the number stays on the clipboard";
         leaveNumberOnClipboard(noKeysHereMessage());
         return;
@@ -359,7 +365,18 @@ void ClipboardTransfer::paste()
 
 void ClipboardTransfer::typeCharacters()
 {
-    if (!m_desktop.typeText(m_number)) {
+    // The desktop takes the keys one after another, on its own time; the window stays hidden
+    // until it has taken the last one.
+    m_step = Step::Typing;
+    m_desktop.typeText(m_number);
+}
+
+void ClipboardTransfer::textTyped(bool done)
+{
+    if (m_step != Step::Typing) {
+        return;
+    }
+    if (!done) {
         qCDebug(lcTransfer) << "the characters could not be typed; the number stays on the "
                                "clipboard";
         m_caller->showAfterTransfer();
@@ -384,6 +401,14 @@ QString ClipboardTransfer::noKeysHereMessage()
 {
     return tr("Değer panoya kopyalandı, ancak bu masaüstünde kendiliğinden yapıştırılamıyor. "
               "Ctrl+V ile yapıştırabilirsiniz.");
+}
+
+QString ClipboardTransfer::consentRefusedMessage()
+{
+    // The desktop does not ask again in the same run (a refusal holds for the run); Paradon
+    // started anew asks at its first F2.
+    return tr("Değer panoya kopyalandı, ancak tuşlara basma izni verilmedi. Ctrl+V ile "
+              "yapıştırabilirsiniz. İzin, Paradon yeniden açıldığında ilk F2'de yeniden sorulur.");
 }
 
 QString ClipboardTransfer::keysFailedMessage()

@@ -87,6 +87,7 @@ private:
         Preparing,
         WaitingForModifiers,
         Activating,
+        Typing,
         WaitingForReceiver,
         Checking
     };
@@ -102,9 +103,11 @@ private:
     void checkActivation();
     void paste();
     void typeCharacters();
+    void textTyped(bool done);
     // Ends a transfer that cannot type: the number stays on the clipboard for the user to paste.
     void leaveNumberOnClipboard(const QString& message);
     static QString noKeysHereMessage();
+    static QString consentRefusedMessage();
     static QString keysFailedMessage();
     void finishWaiting();
     void replacementRead(const ClipboardContent& content);

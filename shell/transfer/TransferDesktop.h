@@ -57,15 +57,21 @@ public:
     // keyboard focus. Where it cannot (a Wayland desktop without data control, such as GNOME or
     // Plasma), the number is typed as characters instead and the clipboard is left alone.
     virtual bool canRestoreClipboard() { return true; }
+    // Whether the user refused this desktop's consent to type keys (for this run).
+    virtual bool typingRefused() const { return false; }
     // Readies typeText(); a desktop may first ask the user's consent. typingPrepared() follows.
     virtual void prepareTyping()
     {
         QMetaObject::invokeMethod(
             this, [this] { emit typingPrepared(canTypeKeys()); }, Qt::QueuedConnection);
     }
-    // Types each character of the text as a key press and release into the window with the
-    // keyboard focus; false when the keys could not be handed to the desktop.
-    virtual bool typeText(const QString&) { return false; }
+    // Starts typing each character of the text as a key press and release into the window with
+    // the keyboard focus; textTyped() follows once the desktop has taken every key, or failed.
+    virtual void typeText(const QString&)
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { emit textTyped(false); }, Qt::QueuedConnection);
+    }
 
     // Starts reading every format of the clipboard, all within budget; clipboardRead() follows.
     virtual void readClipboard(std::chrono::milliseconds budget) = 0;
@@ -92,4 +98,7 @@ signals:
     // The preparation started by prepareTyping() ended: ready is false when nothing can be typed
     // (the user refused, or the desktop offers no way).
     void typingPrepared(bool ready);
+    // The typing started by typeText() ended: done is false when a key could not be handed to
+    // the desktop (no key is then left held down).
+    void textTyped(bool done);
 };

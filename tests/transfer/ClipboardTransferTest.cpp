@@ -558,25 +558,34 @@ void ClipboardTransferTest::typingStepsRunInOrderAndLeaveTheClipboardAlone()
 void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage_data()
 {
     QTest::addColumn<bool>("consent");
+    QTest::addColumn<bool>("refused");
     QTest::addColumn<QStringList>("steps");
+    // What the message tells besides Ctrl+V: why nothing was typed.
+    QTest::addColumn<QString>("why");
     QTest::newRow("the user refused the desktop's consent")
-        << false << QStringList{"prepare typing"};
+        << false << true << QStringList{"prepare typing"} << "izni verilmedi";
+    QTest::newRow("the desktop offers no way to type")
+        << false << false << QStringList{"prepare typing"} << "bu masaüstünde";
     QTest::newRow("the keys could not be handed to the desktop")
-        << true
+        << true << false
         << QStringList{"prepare typing",
                        "hide",
                        "wait for modifiers",
                        QStringLiteral("activate %1").arg(earlierWindow, 0, 16),
                        "type 42",
-                       "show"};
+                       "show"}
+        << "tuşlara basılamadı";
 }
 
 void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage()
 {
     QFETCH(bool, consent);
+    QFETCH(bool, refused);
     QFETCH(QStringList, steps);
+    QFETCH(QString, why);
     m_desktop->restoresClipboard = false;
     m_desktop->typingReady = consent;
+    m_desktop->userRefuses = refused;
     m_desktop->typeSucceeds = false;
     QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
 
@@ -585,7 +594,9 @@ void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMes
     QCOMPARE(m_log, steps);
     QVERIFY(m_window->isVisible());
     QCOMPARE(message.count(), 1);
-    QVERIFY(message.first().first().toString().contains(QStringLiteral("Ctrl+V")));
+    const QString text = message.first().first().toString();
+    QVERIFY(text.contains(QStringLiteral("Ctrl+V")));
+    QVERIFY2(text.contains(why), qPrintable(text));
     QCOMPARE(clipboardText(), QStringLiteral("42"));
     QVERIFY(!m_transfer->isBusy());
 }

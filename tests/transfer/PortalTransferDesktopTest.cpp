@@ -37,6 +37,9 @@ private slots:
     void cleanup();
 
     void consentGivenTypesEachCharacterAsAKeysymPressAndRelease();
+    void keysArriveInOrderFromAPortalThatServesCallsInAnyOrder();
+    void failedKeyLeavesNoKeyHeld_data();
+    void failedKeyLeavesNoKeyHeld();
     void refusalHoldsForTheRunWithoutASecondDialog_data();
     void refusalHoldsForTheRunWithoutASecondDialog();
     void sessionIsKeptForLaterTransfers();
@@ -57,6 +60,10 @@ private:
     void makeDesktop();
     // prepareTyping() and its answer.
     bool prepare();
+    // typeText() and its end: whether every key was taken.
+    bool type(const QString& text);
+    // Keysyms whose last event in the log is a press.
+    QList<int> heldKeys() const;
     QList<QJsonObject> log() const;
     QStringList calls() const;
     QJsonObject firstCall(const QString& name) const;
@@ -137,6 +144,29 @@ bool PortalTransferDesktopTest::prepare()
     return prepared.count() == 1 && prepared.first().first().toBool();
 }
 
+bool PortalTransferDesktopTest::type(const QString& text)
+{
+    QSignalSpy typed(m_desktop.get(), &TransferDesktop::textTyped);
+    m_desktop->typeText(text);
+    if (!typed.wait(10000)) {
+        qWarning("no answer to typeText()");
+        return false;
+    }
+    return typed.count() == 1 && typed.first().first().toBool();
+}
+
+QList<int> PortalTransferDesktopTest::heldKeys() const
+{
+    QList<int> held;
+    for (const Key& key : keys()) {
+        held.removeAll(key.keysym);
+        if (key.state == 1) {
+            held << key.keysym;
+        }
+    }
+    return held;
+}
+
 QList<QJsonObject> PortalTransferDesktopTest::log() const
 {
     QFile file(m_dir.filePath(QStringLiteral("portal.log")));
@@ -194,9 +224,9 @@ void PortalTransferDesktopTest::consentGivenTypesEachCharacterAsAKeysymPressAndR
     startPortal({});
 
     QVERIFY(prepare());
-    QVERIFY(m_desktop->typeText(QStringLiteral("-1.234,5")));
+    QVERIFY(type(QStringLiteral("-1.234,5")));
 
-    QTRY_COMPARE(keys().size(), 16);
+    QCOMPARE(keys().size(), 16);
     QCOMPARE(calls().mid(0, 4), (QStringList{"Get", "CreateSession", "SelectDevices", "Start"}));
     QList<Key> expected;
     for (const int keysym : {0x2d, 0x31, 0x2e, 0x32, 0x33, 0x34, 0x2c, 0x35}) {
@@ -230,6 +260,55 @@ void PortalTransferDesktopTest::consentGivenTypesEachCharacterAsAKeysymPressAndR
              QFileDevice::Permissions());
 }
 
+void PortalTransferDesktopTest::keysArriveInOrderFromAPortalThatServesCallsInAnyOrder()
+{
+    // The stand-in serves each key call after a random delay, as the portal's worker threads
+    // do: keys sent without waiting for the answer before them arrive swapped or held.
+    startPortal({});
+    QVERIFY(prepare());
+
+    for (const QString& number :
+         {QStringLiteral("1234567"), QStringLiteral("98765,43"), QStringLiteral("0,5")}) {
+        const qsizetype before = keys().size();
+        QVERIFY(type(number));
+        QList<Key> expected;
+        for (const char32_t character : number.toUcs4()) {
+            const int keysym = int(PortalTransferDesktop::keysymOf(character));
+            expected << Key{keysym, 1} << Key{keysym, 0};
+        }
+        QCOMPARE(keys().mid(before), expected);
+    }
+    QCOMPARE(heldKeys(), QList<int>());
+}
+
+void PortalTransferDesktopTest::failedKeyLeavesNoKeyHeld_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("keyCall");
+    // "123": key calls 1 to 6 are 1 down, 1 up, 2 down, 2 up, 3 down, 3 up.
+    QTest::newRow("a press refused") << "--key-fails" << 3;
+    QTest::newRow("a press taken but never answered") << "--key-hangs" << 3;
+    QTest::newRow("a release taken but never answered") << "--key-hangs" << 4;
+}
+
+void PortalTransferDesktopTest::failedKeyLeavesNoKeyHeld()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, keyCall);
+    startPortal({fault, QString::number(keyCall)});
+    QVERIFY(prepare());
+
+    QVERIFY(!type(QStringLiteral("123")));
+
+    // Nothing after the failed key, and every key that went down comes up.
+    QTRY_COMPARE(heldKeys(), QList<int>());
+    QTest::qWait(100);
+    QVERIFY(!keys().contains(Key{0x33, 1}));
+    QCOMPARE(heldKeys(), QList<int>());
+    // The session stays: the next F2 types again.
+    QVERIFY(m_desktop->canTypeKeys());
+}
+
 void PortalTransferDesktopTest::refusalHoldsForTheRunWithoutASecondDialog_data()
 {
     QTest::addColumn<QString>("consent");
@@ -261,7 +340,7 @@ void PortalTransferDesktopTest::refusalHoldsForTheRunWithoutASecondDialog()
 
     const QStringList before = calls();
     QVERIFY(!prepare());
-    QVERIFY(!m_desktop->typeText(QStringLiteral("42")));
+    QVERIFY(!type(QStringLiteral("42")));
     QTest::qWait(200);
     QCOMPARE(calls(), before);
     QCOMPARE(calls().count(QStringLiteral("Start")), 1);
@@ -272,11 +351,10 @@ void PortalTransferDesktopTest::sessionIsKeptForLaterTransfers()
     startPortal({});
 
     QVERIFY(prepare());
-    QVERIFY(m_desktop->typeText(QStringLiteral("1")));
+    QVERIFY(type(QStringLiteral("1")));
     QVERIFY(prepare());
-    QVERIFY(m_desktop->typeText(QStringLiteral("2")));
+    QVERIFY(type(QStringLiteral("2")));
 
-    QTRY_COMPARE(keys().size(), 4);
     QCOMPARE(calls().count(QStringLiteral("CreateSession")), 1);
     QCOMPARE(calls().count(QStringLiteral("Start")), 1);
     QCOMPARE(keys(), (QList<Key>{{0x31, 1}, {0x31, 0}, {0x32, 1}, {0x32, 0}}));
@@ -334,7 +412,7 @@ void PortalTransferDesktopTest::portalWithoutRemoteDesktopTypesNothing()
 
     QCOMPARE(calls(), QStringList{"Get"});
     QVERIFY(!m_desktop->canTypeKeys());
-    QVERIFY(!m_desktop->typeText(QStringLiteral("42")));
+    QVERIFY(!type(QStringLiteral("42")));
 }
 
 void PortalTransferDesktopTest::portalThatChoosesItsOwnRequestPathsIsFollowed()
@@ -343,9 +421,9 @@ void PortalTransferDesktopTest::portalThatChoosesItsOwnRequestPathsIsFollowed()
     startPortal({QStringLiteral("--own-request-paths")});
 
     QVERIFY(prepare());
-    QVERIFY(m_desktop->typeText(QStringLiteral("5")));
+    QVERIFY(type(QStringLiteral("5")));
 
-    QTRY_COMPARE(keys(), (QList<Key>{{0x35, 1}, {0x35, 0}}));
+    QCOMPARE(keys(), (QList<Key>{{0x35, 1}, {0x35, 0}}));
 }
 
 void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal_data()
@@ -366,13 +444,13 @@ void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal()
 
     QCOMPARE(prepare(), typesFirst);
     if (typesFirst) {
-        QVERIFY(m_desktop->typeText(QStringLiteral("5")));
-        QTRY_COMPARE(keys().size(), 2);
+        QVERIFY(type(QStringLiteral("5")));
+        QCOMPARE(keys().size(), 2);
     }
     QTRY_VERIFY(calls().contains(QStringLiteral("Session.Closed")));
     QTRY_VERIFY(!m_desktop->canTypeKeys());
 
-    QVERIFY(!m_desktop->typeText(QStringLiteral("6")));
+    QVERIFY(!type(QStringLiteral("6")));
     QVERIFY(!prepare());
     QTest::qWait(200);
     QCOMPARE(calls().count(QStringLiteral("CreateSession")), 1);

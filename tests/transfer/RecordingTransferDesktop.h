@@ -60,19 +60,21 @@ public:
     }
     void endPaste() override {}
     bool canRestoreClipboard() override { return restoresClipboard; }
+    bool typingRefused() const override { return !typingReady && userRefuses; }
     void prepareTyping() override
     {
         m_log << QStringLiteral("prepare typing");
         // A consent dialog answers on the user's time, never within the call.
         QTimer::singleShot(0, this, [this] { emit typingPrepared(typingReady); });
     }
-    bool typeText(const QString& text) override
+    void typeText(const QString& text) override
     {
         m_log << QStringLiteral("type %1").arg(text);
         if (whileTyping) {
             whileTyping();
         }
-        return typeSucceeds;
+        // The desktop takes the keys on its own time, never within the call.
+        QTimer::singleShot(0, this, [this] { emit textTyped(typeSucceeds); });
     }
 
     void readClipboard(std::chrono::milliseconds) override
@@ -127,6 +129,8 @@ public:
     bool clipboardStalls = false;
     bool restoresClipboard = true;
     bool typingReady = true;
+    // With typingReady false: the user refused, rather than the desktop offering no way.
+    bool userRefuses = false;
     bool typeSucceeds = true;
     int budgetSpent = 50;
     QList<WindowId> closed;

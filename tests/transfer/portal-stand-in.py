@@ -6,7 +6,7 @@
 #
 #   portal-stand-in.py --log FILE [--consent given|refused|other|no-keyboard] [--version N]
 #                      [--no-remote-desktop] [--token-prefix TEXT] [--own-request-paths]
-#                      [--close-after-start MS]
+#                      [--close-after-start MS] [--in-order] [--key-fails N] [--key-hangs N]
 #
 # It follows the published interface: each call returns the path of a Request object whose
 # Response signal carries the result; the Response is sent before the call's reply, the
@@ -17,9 +17,17 @@
 # Start hands out a restore token when persist_mode 2 was asked for, and SelectDevices logs the
 # token it was handed. "ready" on standard output once the portal's name is on the bus.
 #
+# Keys are served as xdg-desktop-portal serves them: each method call in a worker thread of its
+# own, passed on to the desktop when that thread gets to it, so that calls sent without waiting
+# for the answer to the one before are handled (and logged) in any order. Here each key call is
+# handled after a random delay of up to 20 ms; --in-order handles them at once. --key-fails N
+# answers the Nth key call (from 1) with an error, unhandled; --key-hangs N handles it but never
+# answers, as a portal whose backend hangs.
+#
 # Shebang: Debian's python3-dbus and python3-gi are for its own interpreter.
 import argparse
 import json
+import random
 import sys
 
 import dbus
@@ -110,6 +118,8 @@ class Portal(dbus.service.Object):
         self.sessions = {}
         self.tokens = 0
         self.requests = 0
+        self.keys = 0
+        self.shuffle = random.Random()
 
     def answer(self, sender, options, response, results):
         """Exports the Request, sends its Response, and returns its path for the reply."""
@@ -212,14 +222,35 @@ class Portal(dbus.service.Object):
         return self.answer(sender, options, 0, results)
 
     @dbus.service.method(REMOTE_DESKTOP, in_signature="oa{sv}iu", out_signature="",
-                         sender_keyword="sender")
-    def NotifyKeyboardKeysym(self, session_handle, options, keysym, state, sender=None):
-        session = self.session_of(session_handle, sender)
-        if not session.started:
-            raise dbus.exceptions.DBusException(
-                "session not started", name="org.freedesktop.DBus.Error.AccessDenied")
-        self.log.write(call="NotifyKeyboardKeysym", session=str(session_handle),
-                       keysym=int(keysym), state=int(state))
+                         sender_keyword="sender", async_callbacks=("reply", "error"))
+    def NotifyKeyboardKeysym(self, session_handle, options, keysym, state, sender=None,
+                             reply=None, error=None):
+        self.keys += 1
+        number = self.keys
+        if number == self.args.key_fails:
+            error(dbus.exceptions.DBusException(
+                "the desktop did not take the key", name="org.freedesktop.DBus.Error.Failed"))
+            return
+
+        def handle():
+            try:
+                session = self.session_of(session_handle, sender)
+                if not session.started:
+                    raise dbus.exceptions.DBusException(
+                        "session not started", name="org.freedesktop.DBus.Error.AccessDenied")
+            except dbus.exceptions.DBusException as refusal:
+                error(refusal)
+                return False
+            self.log.write(call="NotifyKeyboardKeysym", session=str(session_handle),
+                           keysym=int(keysym), state=int(state))
+            if number != self.args.key_hangs:
+                reply()
+            return False
+
+        if self.args.in_order:
+            handle()
+        else:
+            GLib.timeout_add(self.shuffle.randint(0, 20), handle)
 
 
 def main():
@@ -232,6 +263,9 @@ def main():
     parser.add_argument("--token-prefix", default="token-")
     parser.add_argument("--own-request-paths", action="store_true")
     parser.add_argument("--close-after-start", type=int, metavar="MS")
+    parser.add_argument("--in-order", action="store_true")
+    parser.add_argument("--key-fails", type=int, metavar="N")
+    parser.add_argument("--key-hangs", type=int, metavar="N")
     args = parser.parse_args()
 
     DBusGMainLoop(set_as_default=True)

@@ -118,7 +118,7 @@ window_back() {
         fail "the window did not come back after the transfer"
 }
 
-second_fallback() { [ "$(grep -c "no keystrokes on this desktop" "$work/program$run.log")" = 2 ]; }
+second_fallback() { [ "$(grep -c "the user refused the keystrokes" "$work/program$run.log")" = 2 ]; }
 
 run_refused() {
     start_portal --consent refused
@@ -126,7 +126,7 @@ run_refused() {
     start_program
     press type --delay 30 2500000
     press key F2
-    wait_for 10 logged "no keystrokes on this desktop" || fail "F2 did not take the fallback"
+    wait_for 10 logged "the user refused the keystrokes" || fail "F2 did not take the fallback"
     calls_are NotifyKeyboardKeysym 0 || fail "keys were typed"
     # The message box beside the window (window-modal: its Return closes it, and the window
     # takes F2 again).

@@ -34,6 +34,10 @@ constexpr uint keyPressed = 1;
 // How long the keys wait for the focus to come back from the consent dialog; a user who went on to
 // another window meanwhile is not waited for longer.
 constexpr std::chrono::milliseconds focusBackLimit{1000};
+// How long the portal may take to answer for one key before the typing is given up: the desktop
+// takes a key within a few milliseconds; one that takes longer is hung, and the keys typed
+// after would reach the user's document at any later time.
+constexpr int keyAnswerLimitMs = 500;
 // Response codes of a Request: 1 the user cancelled, 2 any other ending.
 constexpr uint responseSuccess = 0;
 
@@ -88,6 +92,11 @@ PortalTransferDesktop::PortalTransferDesktop(QDBusConnection bus, QString tokenF
 
 PortalTransferDesktop::~PortalTransferDesktop()
 {
+    // The program ends while typing: no key is left held down. The presses of these keys have
+    // been answered for, so their releases cannot overtake them.
+    if (m_typing) {
+        releaseHeldKeys();
+    }
     if (!m_session.isEmpty()) {
         m_bus.send(QDBusMessage::createMethodCall(portalService, m_session, sessionInterface,
                                                   QStringLiteral("Close")));
@@ -324,24 +333,87 @@ void PortalTransferDesktop::finishPreparing(bool ready)
     emit typingPrepared(ready);
 }
 
-bool PortalTransferDesktop::typeText(const QString& text)
+void PortalTransferDesktop::typeText(const QString& text)
 {
-    if (m_state != State::Started || m_session.isEmpty()) {
-        return false;
+    if (m_state != State::Started || m_session.isEmpty() || m_typing) {
+        QMetaObject::invokeMethod(
+            this, [this] { emit textTyped(false); }, Qt::QueuedConnection);
+        return;
     }
-    // Calls on one connection reach the portal in the order they were sent.
-    const QDBusObjectPath session(m_session);
+    m_keys.clear();
     for (const char32_t character : text.toUcs4()) {
-        for (const uint state : {keyPressed, keyReleased}) {
-            QDBusMessage key = portalCall(QStringLiteral("NotifyKeyboardKeysym"));
-            key << QVariant::fromValue(session) << QVariantMap() << int(keysymOf(character))
-                << state;
-            if (!m_bus.send(key)) {
-                return false;
-            }
-        }
+        m_keys.append({keysymOf(character), keyPressed});
+        m_keys.append({keysymOf(character), keyReleased});
     }
-    return true;
+    m_nextKey = 0;
+    m_held.clear();
+    m_typing = true;
+    sendNextKey();
+}
+
+void PortalTransferDesktop::sendNextKey()
+{
+    if (m_nextKey == m_keys.size()) {
+        m_typing = false;
+        emit textTyped(true);
+        return;
+    }
+    const KeyEvent key = m_keys.at(m_nextKey);
+    QDBusMessage call = portalCall(QStringLiteral("NotifyKeyboardKeysym"));
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(key.keysym)
+         << key.state;
+    if (key.state == keyPressed) {
+        // Held from now on as far as we know: a press that times out may still reach the
+        // desktop later.
+        m_held.append(key.keysym);
+    }
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, keyAnswerLimitMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* pending) {
+                pending->deleteLater();
+                keyAnswered(pending->reply());
+            });
+}
+
+void PortalTransferDesktop::keyAnswered(const QDBusMessage& reply)
+{
+    if (!m_typing) {
+        return;
+    }
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        abandonTyping(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
+        return;
+    }
+    const KeyEvent key = m_keys.at(m_nextKey);
+    if (key.state == keyReleased) {
+        m_held.removeOne(key.keysym);
+    }
+    ++m_nextKey;
+    sendNextKey();
+}
+
+void PortalTransferDesktop::abandonTyping(const QString& reason)
+{
+    qCDebug(lcPortal) << "typing given up after" << m_nextKey << "of" << m_keys.size()
+                      << "key events:" << reason;
+    releaseHeldKeys();
+    m_typing = false;
+    m_keys.clear();
+    emit textTyped(false);
+}
+
+void PortalTransferDesktop::releaseHeldKeys()
+{
+    if (m_session.isEmpty()) {
+        return;
+    }
+    const QDBusObjectPath session(m_session);
+    for (const quint32 keysym : std::as_const(m_held)) {
+        QDBusMessage key = portalCall(QStringLiteral("NotifyKeyboardKeysym"));
+        key << QVariant::fromValue(session) << QVariantMap() << int(keysym) << keyReleased;
+        m_bus.send(key);
+    }
+    m_held.clear();
 }
 
 quint32 PortalTransferDesktop::keysymOf(char32_t character)

@@ -18,6 +18,11 @@ class QDBusMessage;
 //
 // https://flatpak.github.io/xdg-desktop-portal/docs/doc-org.freedesktop.portal.RemoteDesktop.html
 //
+// Each key is handed to the portal only once it has answered for the one before: the portal
+// serves every call in a thread of its own and passes it on to the desktop in whatever order
+// those threads finish, so keys sent without waiting arrive swapped, and a release that overtakes
+// its press leaves the key held down.
+//
 // The session is set up at the first F2 of a run (CreateSession, SelectDevices, Start, each
 // answered by a Request's Response signal) and kept open for the later ones. A refusal holds
 // for the rest of the run: no second dialog. Where the portal lets the consent persist, its
@@ -51,6 +56,7 @@ public:
     ~PortalTransferDesktop() override;
 
     bool canTypeKeys() override;
+    bool typingRefused() const override { return m_state == State::Refused; }
     Window activeWindow() override;
     bool isOwnWindow(WindowId window) const override { return window == ownWindow; }
     bool sameClient(WindowId first, WindowId second) const override
@@ -62,7 +68,7 @@ public:
     bool modifiersHeld() override;
     bool canRestoreClipboard() override { return false; }
     void prepareTyping() override;
-    bool typeText(const QString& text) override;
+    void typeText(const QString& text) override;
 
     // The keysym that types the character: Latin-1 characters are their own keysyms, others
     // the Unicode keysym range (X11's keysymdef.h convention, which the portal follows).
@@ -87,6 +93,12 @@ private:
                          std::function<void(const QVariantMap&)> then);
     void giveUp(State state, const char* reason);
     void finishPreparing(bool ready);
+    // Hands the next key of m_keys to the portal once it has answered for the one before.
+    void sendNextKey();
+    void keyAnswered(const QDBusMessage& reply);
+    // Ends a typing that failed: every key still down is released, then textTyped(false).
+    void abandonTyping(const QString& reason);
+    void releaseHeldKeys();
     QString readToken() const;
     void writeToken(const QString& token) const;
 
@@ -101,4 +113,15 @@ private:
     QString m_tokenPrefix;
     // Runs from a consent given until our window has the focus again.
     QTimer m_focusBack;
+
+    // The keys of the text being typed, each a press or a release, and the next one to send.
+    struct KeyEvent {
+        quint32 keysym;
+        uint state;
+    };
+    QList<KeyEvent> m_keys;
+    qsizetype m_nextKey = 0;
+    bool m_typing = false;
+    // Keys whose press was sent and whose release the portal has not yet answered for.
+    QList<quint32> m_held;
 };
