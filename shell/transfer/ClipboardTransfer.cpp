@@ -23,17 +23,6 @@ ClipboardFormat format(const char* name, const char* type, const QByteArray& dat
     return ClipboardFormat{QByteArray(name), QByteArray(type), 8, data};
 }
 
-// X11 owners also list targets such as TARGETS, MULTIPLE or TIMESTAMP; they are no content. A
-// format whose conversion yields nothing is left out: offered empty, it could be the one a
-// program picks.
-bool isContent(const ClipboardFormat& candidate)
-{
-    static const QByteArrayList meta{"TARGETS",        "MULTIPLE", "TIMESTAMP",
-                                     "SAVE_TARGETS",   "DELETE",   "INSERT_SELECTION",
-                                     "INSERT_PROPERTY"};
-    return !candidate.data.isEmpty() && !meta.contains(candidate.name);
-}
-
 qint64 millisecondsOf(const QElapsedTimer& timer)
 {
     return timer.isValid() ? timer.elapsed() : -1;
@@ -210,7 +199,8 @@ void ClipboardTransfer::clipboardRead(const ClipboardContent& content, bool comp
 void ClipboardTransfer::saved(const ClipboardContent& content)
 {
     m_saved.clear();
-    std::copy_if(content.begin(), content.end(), std::back_inserter(m_saved), isContent);
+    std::copy_if(content.begin(), content.end(), std::back_inserter(m_saved),
+                 clipboardcontent::isContent);
     const qint64 savedAt = m_sinceF2.elapsed();
 
     // The user went on to another window while the clipboard was read: the keys would land

@@ -15,12 +15,10 @@ void QtClipboardDesktop::readClipboard(std::chrono::milliseconds)
     ClipboardContent content;
     if (const QMimeData* data = m_clipboard->mimeData()) {
         for (const QString& name : data->formats()) {
-            const QByteArray bytes = data->data(name);
-            if (!bytes.isEmpty()) {
-                content.push_back({name.toUtf8(), name.toUtf8(), 8, bytes});
-            }
+            content.push_back({name.toUtf8(), name.toUtf8(), 8, data->data(name)});
         }
     }
+    content = clipboardcontent::contentOnly(std::move(content));
     // Reported from the event loop, as a desktop that reads on its own time would.
     QTimer::singleShot(0, this, [this, content] { emit clipboardRead(content, true); });
 }

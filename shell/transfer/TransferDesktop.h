@@ -1,24 +1,14 @@
 #pragma once
 
+#include "shell/transfer/ClipboardContent.h"
+
 #include <QByteArray>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <chrono>
 #include <cstdint>
-#include <vector>
 
-// One format of a clipboard content, kept as the owner offered it: its name (a MIME type or an
-// X11 target), the type and unit size its owner answered with, and the bytes, never converted.
-struct ClipboardFormat {
-    QByteArray name;
-    QByteArray type;
-    int unitBits = 8;
-    QByteArray data;
-
-    bool operator==(const ClipboardFormat&) const = default;
-};
-using ClipboardContent = std::vector<ClipboardFormat>;
 
 // What the value transfer needs from the desktop it runs on: the clipboard, the windows, and
 // keystrokes. One implementation per platform (X11, the desktop portal); tests use one that

@@ -13,7 +13,9 @@
 // virtual keyboard, the clipboard through data control (every MIME type read and served byte
 // for byte through pipes), and windows are the compositor's foreign toplevels.
 //
-// Its source file holds every Wayland header; no Qt header here sees one.
+// Its source files hold every Wayland header; no Qt header here sees one. They are cut by role:
+// WlrootsConnection (the connection and its reading thread), WlrootsWindows, WlrootsKeys and
+// WlrootsClipboard (reading, serving and keeping the clipboard).
 class WlrootsTransferDesktop : public TransferDesktop {
     Q_OBJECT
 

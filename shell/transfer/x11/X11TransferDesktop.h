@@ -13,7 +13,9 @@
 // (every target with its own type), keystrokes go through XTest, and windows are told apart by
 // id, process and WM_CLASS.
 //
-// Its source file holds every X11 header; no Qt header here sees one.
+// Its source files hold every X11 header; no Qt header here sees one. They are cut by role:
+// X11Connection (the connection and its serving thread), X11Windows, X11Keys, X11Clipboard
+// (reading, offering and keeping the clipboard), SelectionServer (serving it) and XcbTools.
 class X11TransferDesktop : public TransferDesktop {
     Q_OBJECT
 

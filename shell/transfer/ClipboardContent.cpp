@@ -1,0 +1,29 @@
+#include "shell/transfer/ClipboardContent.h"
+
+#include <algorithm>
+#include <array>
+
+namespace clipboardcontent {
+
+bool isSelectionTarget(const QByteArray& name)
+{
+    // ICCCM "Selection targets" and the clipboard manager convention's SAVE_TARGETS.
+    static constexpr std::array<const char*, 7> targets{
+        "TARGETS", "MULTIPLE",         "TIMESTAMP",      "SAVE_TARGETS",
+        "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY"};
+    return std::any_of(targets.begin(), targets.end(),
+                       [&](const char* target) { return name == target; });
+}
+
+bool isContent(const ClipboardFormat& format)
+{
+    return !format.data.isEmpty() && !isSelectionTarget(format.name);
+}
+
+ClipboardContent contentOnly(ClipboardContent content)
+{
+    std::erase_if(content, [](const ClipboardFormat& format) { return !isContent(format); });
+    return content;
+}
+
+} // namespace clipboardcontent

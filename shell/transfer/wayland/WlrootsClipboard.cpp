@@ -1,0 +1,403 @@
+#include "shell/transfer/wayland/WlrootsConnection.h"
+
+#include "shell/transfer/ClipboardKeeper.h"
+
+using namespace wlroots;
+
+namespace {
+
+// The child's side of ClipboardKeeper, as wl-copy does: serves the content on a connection of
+// its own until another program takes the clipboard or the compositor goes away.
+struct Keeper {
+    const ClipboardContent* content = nullptr;
+    wl_seat* seat = nullptr;
+    zwlr_data_control_manager_v1* manager = nullptr;
+    bool cancelled = false;
+};
+
+void keeperGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                  std::uint32_t)
+{
+    auto* keeper = static_cast<Keeper*>(data);
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && keeper->seat == nullptr) {
+        keeper->seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0) {
+        keeper->manager = static_cast<zwlr_data_control_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+    }
+}
+
+void keeperGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+
+void keeperSend(void* data, zwlr_data_control_source_v1*, const char* type, int fd)
+{
+    const auto* keeper = static_cast<Keeper*>(data);
+    for (const ClipboardFormat& format : *keeper->content) {
+        if (format.name == type) {
+            // This process has nothing else to do: it writes until the reader has it all.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            for (qsizetype offset = 0; offset < format.data.size();) {
+                const ssize_t n = ::write(fd, format.data.constData() + offset,
+                                          std::size_t(format.data.size() - offset));
+                if (n > 0) {
+                    offset += n;
+                } else if (!(n < 0 && errno == EINTR)) {
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    ::close(fd);
+}
+
+void keeperCancelled(void* data, zwlr_data_control_source_v1*)
+{
+    static_cast<Keeper*>(data)->cancelled = true;
+}
+
+void serveKeptContent(const ClipboardContent& content, const std::function<void(bool)>& ready)
+{
+    const wl_registry_listener registry{keeperGlobal, keeperGlobalRemove};
+    const zwlr_data_control_source_v1_listener sourceEvents{keeperSend, keeperCancelled};
+    Keeper keeper;
+    keeper.content = &content;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        ready(false);
+        return;
+    }
+    wl_registry* globals = wl_display_get_registry(display);
+    wl_registry_add_listener(globals, &registry, &keeper);
+    wl_display_roundtrip(display);
+    if (keeper.seat == nullptr || keeper.manager == nullptr) {
+        ready(false);
+        return;
+    }
+    zwlr_data_control_device_v1* device =
+        zwlr_data_control_manager_v1_get_data_device(keeper.manager, keeper.seat);
+    zwlr_data_control_source_v1* source =
+        zwlr_data_control_manager_v1_create_data_source(keeper.manager);
+    zwlr_data_control_source_v1_add_listener(source, &sourceEvents, &keeper);
+    for (const ClipboardFormat& format : content) {
+        zwlr_data_control_source_v1_offer(source, format.name.constData());
+    }
+    zwlr_data_control_device_v1_set_selection(device, source);
+    const bool owns = wl_display_roundtrip(display) >= 0 && !keeper.cancelled;
+    ready(owns);
+    while (!keeper.cancelled && wl_display_dispatch(display) >= 0) {
+    }
+    wl_display_disconnect(display);
+}
+
+} // namespace
+
+void WlrootsTransferDesktop::Connection::dataOffer(void* data, zwlr_data_control_device_v1*,
+                                                   zwlr_data_control_offer_v1* offer)
+{
+    auto* self = static_cast<Connection*>(data);
+    self->introduced[offer] = {};
+    zwlr_data_control_offer_v1_add_listener(offer, &offerListener, self);
+}
+
+void WlrootsTransferDesktop::Connection::offerType(void* data, zwlr_data_control_offer_v1* offer,
+                                                   const char* type)
+{
+    auto* self = static_cast<Connection*>(data);
+    const auto found = self->introduced.find(offer);
+    if (found != self->introduced.end()) {
+        found->second.append(QByteArray(type));
+    }
+}
+
+void WlrootsTransferDesktop::Connection::selectionChanged(void* data, zwlr_data_control_device_v1*,
+                                                          zwlr_data_control_offer_v1* offer)
+{
+    auto* self = static_cast<Connection*>(data);
+    if (self->selection.offer != nullptr && self->selection.offer != offer) {
+        zwlr_data_control_offer_v1_destroy(self->selection.offer);
+    }
+    self->selection = {};
+    if (offer != nullptr) {
+        const auto found = self->introduced.find(offer);
+        self->selection.offer = offer;
+        if (found != self->introduced.end()) {
+            self->selection.types = found->second;
+            self->introduced.erase(found);
+        }
+    }
+    qCDebug(lcTransferWayland) << "clipboard offers" << self->selection.types;
+}
+
+void WlrootsTransferDesktop::Connection::primarySelection(void* data, zwlr_data_control_device_v1*,
+                                                          zwlr_data_control_offer_v1* offer)
+{
+    // Bound at version 1, the compositor sends none; an offer that came all the same goes.
+    auto* self = static_cast<Connection*>(data);
+    if (offer != nullptr) {
+        self->introduced.erase(offer);
+        zwlr_data_control_offer_v1_destroy(offer);
+    }
+}
+
+void WlrootsTransferDesktop::Connection::deviceFinished(void* data, zwlr_data_control_device_v1*)
+{
+    auto* self = static_cast<Connection*>(data);
+    zwlr_data_control_device_v1_destroy(self->device);
+    self->device = nullptr;
+    self->selection = {};
+}
+
+void WlrootsTransferDesktop::Connection::send(void* data, zwlr_data_control_source_v1* source,
+                                              const char* type, int fd)
+{
+    // On the reading thread: the main thread may be waiting for this very content (Qt pasting
+    // into this program's own window reads the clipboard synchronously).
+    auto* self = static_cast<Connection*>(data);
+    std::shared_ptr<const ClipboardContent> content;
+    {
+        const std::lock_guard lock(self->sourceMutex);
+        if (source == self->source) {
+            content = self->offered;
+        }
+    }
+    const QByteArray name(type);
+    const auto format = content
+                            ? std::find_if(content->begin(), content->end(),
+                                           [&](const ClipboardFormat& f) { return f.name == name; })
+                            : ClipboardContent::const_iterator{};
+    if (!content || format == content->end()) {
+        ::close(fd);
+        return;
+    }
+    // Written as the reader takes it, never waiting for a reader that takes its time.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    self->outgoing.push_back({fd, format->data, 0, std::chrono::steady_clock::now()});
+    self->writeOutgoing(self->outgoing.back());
+    QMetaObject::invokeMethod(
+        &self->owner,
+        [self, name] {
+            qCDebug(lcTransferWayland) << "clipboard request for" << name;
+            emit self->owner.clipboardRequested(anyReader, true);
+        },
+        Qt::QueuedConnection);
+}
+
+void WlrootsTransferDesktop::Connection::cancelled(void* data, zwlr_data_control_source_v1* source)
+{
+    // On the reading thread. A source the main thread replaced is the main thread's to destroy.
+    auto* self = static_cast<Connection*>(data);
+    bool current = false;
+    {
+        const std::lock_guard lock(self->sourceMutex);
+        current = source == self->source;
+        if (current) {
+            self->source = nullptr;
+            self->offered.reset();
+        }
+    }
+    if (current) {
+        zwlr_data_control_source_v1_destroy(source);
+    }
+}
+
+void WlrootsTransferDesktop::Connection::writeOutgoing(Outgoing& out)
+{
+    while (out.offset < out.data.size()) {
+        const ssize_t written = ::write(out.fd, out.data.constData() + out.offset,
+                                        std::size_t(out.data.size() - out.offset));
+        if (written > 0) {
+            out.offset += written;
+            out.lastProgress = std::chrono::steady_clock::now();
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (written < 0 && errno == EAGAIN) {
+                return;
+            }
+            // The reader went away (EPIPE; SIGPIPE is blocked on this thread): nothing to finish.
+            break;
+        }
+    }
+    ::close(out.fd);
+    out.fd = -1;
+}
+
+void WlrootsTransferDesktop::Connection::readable(PendingRead& read)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(read.fd, buffer, sizeof buffer);
+        if (got > 0) {
+            read.data.append(buffer, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && errno == EAGAIN) {
+            return;
+        }
+        // The end of the data (0), or an error that ends it.
+        read.answered = got == 0;
+        read.done = true;
+        read.notifier->setEnabled(false);
+        break;
+    }
+    if (std::all_of(pending.begin(), pending.end(), [](const auto& p) { return p->done; })) {
+        // Not inside the notifier's own signal: finishing deletes it. By then the deadline may
+        // have ended this read and another one begun, which is not this one's to finish.
+        QTimer::singleShot(0, &owner, [this, number = readNumber] {
+            if (reading && readNumber == number) {
+                finishRead();
+            }
+        });
+    }
+}
+
+void WlrootsTransferDesktop::Connection::finishRead()
+{
+    if (!reading) {
+        return;
+    }
+    reading = false;
+    readDeadline.stop();
+    ClipboardContent content;
+    bool anyAnswered = false;
+    for (const auto& read : pending) {
+        anyAnswered = anyAnswered || read->answered;
+        if (read->answered) {
+            content.push_back(ClipboardFormat{read->type, read->type, 8, read->data});
+        }
+    }
+    content = clipboardcontent::contentOnly(std::move(content));
+    const bool complete = pending.empty() || anyAnswered;
+    qCDebug(lcTransferWayland) << "clipboard read:" << content.size() << "of" << pending.size()
+                               << "types" << (complete ? "" : "(incomplete)");
+    cancelRead();
+    emit owner.clipboardRead(complete ? content : ClipboardContent{}, complete);
+}
+
+void WlrootsTransferDesktop::Connection::cancelRead()
+{
+    for (auto& read : pending) {
+        if (read->notifier) {
+            read->notifier->setEnabled(false);
+            read->notifier.release()->deleteLater();
+        }
+        if (read->fd >= 0) {
+            ::close(read->fd);
+        }
+    }
+    pending.clear();
+    reading = false;
+}
+
+void WlrootsTransferDesktop::readClipboard(std::chrono::milliseconds budget)
+{
+    m_w->cancelRead();
+    if (!m_w->usable()) {
+        QTimer::singleShot(0, this, [this] { emit clipboardRead({}, false); });
+        return;
+    }
+    if (const auto own = m_w->ownContent()) {
+        // Still the content this process put there: nothing to ask anybody.
+        QTimer::singleShot(0, this, [this, own] { emit clipboardRead(*own, true); });
+        return;
+    }
+    if (m_w->selection.offer == nullptr) {
+        QTimer::singleShot(0, this, [this] { emit clipboardRead({}, true); });
+        return;
+    }
+    // Every type at once, each through a pipe of its own, read as the owner writes; the one
+    // budget bounds them all.
+    m_w->reading = true;
+    ++m_w->readNumber;
+    QByteArrayList types;
+    for (const QByteArray& type : m_w->selection.types) {
+        if (!types.contains(type) && std::size_t(types.size()) < clipboardcontent::maxFormats) {
+            types.append(type);
+        }
+    }
+    for (const QByteArray& type : types) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            continue;
+        }
+        zwlr_data_control_offer_v1_receive(m_w->selection.offer, type.constData(), fds[1]);
+        // libwayland sends a duplicate; the owner's end must close here for the end of data.
+        ::close(fds[1]);
+        auto read = std::make_unique<Connection::PendingRead>();
+        read->type = type;
+        read->fd = fds[0];
+        read->notifier = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
+        Connection::PendingRead* raw = read.get();
+        connect(read->notifier.get(), &QSocketNotifier::activated, this,
+                [this, raw] { m_w->readable(*raw); });
+        m_w->pending.push_back(std::move(read));
+    }
+    m_w->flush();
+    if (m_w->pending.empty()) {
+        m_w->reading = false;
+        QTimer::singleShot(0, this, [this] { emit clipboardRead({}, true); });
+        return;
+    }
+    m_w->readDeadline.start(budget);
+}
+
+bool WlrootsTransferDesktop::offer(const ClipboardContent& content)
+{
+    if (!m_w->usable()) {
+        return false;
+    }
+    zwlr_data_control_source_v1* created = nullptr;
+    if (!content.empty()) {
+        // Made on the serving queue: its requests for content are answered on the reading
+        // thread.
+        created = zwlr_data_control_manager_v1_create_data_source(m_w->serveManager);
+        zwlr_data_control_source_v1_add_listener(created, &Connection::sourceListener, m_w.get());
+        for (const ClipboardFormat& format : content) {
+            zwlr_data_control_source_v1_offer(created, format.name.constData());
+        }
+    }
+    zwlr_data_control_source_v1* former = nullptr;
+    {
+        const std::lock_guard lock(m_w->sourceMutex);
+        former = m_w->source;
+        m_w->source = created;
+        m_w->offered =
+            created != nullptr ? std::make_shared<const ClipboardContent>(content) : nullptr;
+    }
+    // An empty content empties the clipboard, unless another program has taken it since.
+    if (created != nullptr || former != nullptr) {
+        zwlr_data_control_device_v1_set_selection(m_w->device, created);
+    }
+    // The former source is replaced: this process stops serving it now.
+    if (former != nullptr) {
+        zwlr_data_control_source_v1_destroy(former);
+    }
+    m_w->flush();
+    return !m_w->broken();
+}
+
+bool WlrootsTransferDesktop::ownsClipboard() const
+{
+    return m_w->usable() && m_w->ownContent() != nullptr;
+}
+
+void WlrootsTransferDesktop::keepClipboardAfterExit()
+{
+    // On Wayland a clipboard's content lives in the program that offers it and dies with it.
+    // A clipboard manager, where the user runs one, has already copied it when it appeared;
+    // whether one runs cannot be asked. So a child process of its own keeps serving the
+    // content until another program takes the clipboard, as wl-copy does; with a manager
+    // running, that costs one idle process until the next copy.
+    const auto own = m_w->ownContent();
+    if (!m_w->usable() || !own || own->empty()) {
+        return;
+    }
+    const bool kept = ClipboardKeeper::keepInChild(*own, serveKeptContent);
+    qCDebug(lcTransferWayland) << (kept ? "clipboard kept by a child process"
+                                        : "the child could not keep the clipboard");
+}

@@ -1,0 +1,308 @@
+#include "shell/transfer/x11/X11Connection.h"
+
+#include "shell/transfer/ClipboardKeeper.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <poll.h>
+
+using namespace x11;
+
+namespace {
+
+// How long the exit waits for the clipboard manager to take the content over.
+constexpr int managerTimeoutMs = 2000;
+
+// The child's side of ClipboardKeeper: serves the content on a connection of its own until
+// another program takes the clipboard and the last INCR transfer is done, or the display goes.
+void serveKept(const ClipboardContent& content, const std::function<void(bool)>& ready)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        return;
+    }
+    const Atoms atoms = internAtoms(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t window = makeHiddenWindow(c, root);
+    std::deque<EventPtr> kept;
+    SelectionServer server(c, window, atoms);
+    const bool owns = server.take(content, serverTime(c, window, atoms.timeProbe, kept));
+    ready(owns);
+    while (owns && (server.owns() || server.sending())) {
+        EventPtr event;
+        if (!kept.empty()) {
+            event = std::move(kept.front());
+            kept.pop_front();
+        } else {
+            event.reset(xcb_wait_for_event(c));
+        }
+        if (!event) {
+            break;
+        }
+        switch (event->response_type & 0x7f) {
+        case XCB_SELECTION_REQUEST:
+            server.answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+            break;
+        case XCB_SELECTION_CLEAR:
+            server.lost();
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+            if (notify->state == XCB_PROPERTY_DELETE) {
+                server.propertyDeleted(notify->window, notify->atom);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    xcb_disconnect(c);
+}
+
+void keepServedByChild(const ClipboardContent& content)
+{
+    const bool kept = ClipboardKeeper::keepInChild(content, serveKept);
+    qCDebug(lcTransferX11) << (kept ? "clipboard kept by a child process"
+                                    : "the child could not keep the clipboard");
+}
+
+} // namespace
+
+void X11TransferDesktop::Connection::startFormatReads(xcb_get_property_reply_t* targets)
+{
+    // The owner's answer names its formats; the ones that describe the selection or act on it
+    // (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, ...) are no content and never read.
+    // Their names are looked up once for all, in one go; a few more than the limit, so that the
+    // selection targets among them do not take the place of content.
+    std::vector<xcb_atom_t> listed;
+    for (std::uint32_t target : cardinalsOf(targets)) {
+        if (target != XCB_ATOM_NONE && std::find(listed.begin(), listed.end(), target) == listed.end() &&
+            listed.size() < clipboardcontent::maxFormats + 8) {
+            listed.push_back(target);
+        }
+    }
+    std::vector<xcb_get_atom_name_cookie_t> names;
+    for (xcb_atom_t target : listed) {
+        names.push_back(xcb_get_atom_name(c, target));
+    }
+    pending.clear();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        ReplyPtr<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
+        PendingFormat format;
+        format.target = listed[i];
+        if (name) {
+            format.format.name = QByteArray(xcb_get_atom_name_name(name.get()),
+                                            xcb_get_atom_name_name_length(name.get()));
+        }
+        if (!clipboardcontent::isSelectionTarget(format.format.name) &&
+            pending.size() < clipboardcontent::maxFormats) {
+            pending.push_back(format);
+        }
+    }
+    // Properties of its own for each format, so that all are asked for at once and answered in
+    // any order within the one budget.
+    while (readProperties.size() < pending.size()) {
+        const QByteArray name =
+            "PARADON_FORMAT_" + QByteArray::number(qsizetype(readProperties.size()));
+        readProperties.push_back(atomOf(c, askForAtom(c, name.constData())));
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        pending[i].property = readProperties[i];
+        xcb_convert_selection(c, window, atoms.clipboard, pending[i].target, pending[i].property,
+                              XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+    if (pending.empty()) {
+        finishRead();
+    }
+}
+
+void X11TransferDesktop::Connection::formatAnswered(const xcb_selection_notify_event_t& notify)
+{
+    const auto found = std::find_if(pending.begin(), pending.end(), [&](const PendingFormat& f) {
+        return !f.done && f.target == notify.target &&
+               (notify.property == XCB_NONE || notify.property == f.property);
+    });
+    if (found == pending.end()) {
+        return;
+    }
+    if (notify.property == XCB_NONE) {
+        found->done = true;
+    } else {
+        auto value = propertyOf(c, window, found->property, XCB_GET_PROPERTY_TYPE_ANY, true);
+        if (!value) {
+            found->done = true;
+        } else if (value->type == atoms.incr) {
+            // The delete above asked the owner for the first chunk.
+            found->incremental = true;
+        } else {
+            found->format.type = atomName(c, value->type);
+            found->format.unitBits = value->format;
+            found->format.data = bytesOf(value.get());
+            found->answered = true;
+            found->done = true;
+        }
+    }
+    if (std::all_of(pending.begin(), pending.end(),
+                    [](const PendingFormat& f) { return f.done; })) {
+        finishRead();
+    }
+}
+
+void X11TransferDesktop::Connection::incrementalChunk(PendingFormat& format)
+{
+    auto value = propertyOf(c, window, format.property, XCB_GET_PROPERTY_TYPE_ANY, true);
+    if (!value) {
+        format.done = true;
+    } else if (xcb_get_property_value_length(value.get()) == 0) {
+        format.answered = true;
+        format.done = true;
+    } else {
+        format.format.type = atomName(c, value->type);
+        format.format.unitBits = value->format;
+        format.format.data += bytesOf(value.get());
+    }
+    if (std::all_of(pending.begin(), pending.end(),
+                    [](const PendingFormat& f) { return f.done; })) {
+        finishRead();
+    }
+}
+
+void X11TransferDesktop::Connection::finishRead()
+{
+    if (!reading) {
+        return;
+    }
+    reading = false;
+    readDeadline.stop();
+    ClipboardContent content;
+    bool anyAnswered = false;
+    for (PendingFormat& format : pending) {
+        anyAnswered = anyAnswered || format.answered;
+        if (format.answered) {
+            content.push_back(std::move(format.format));
+        }
+    }
+    content = clipboardcontent::contentOnly(std::move(content));
+    const bool complete = targetsAnswered && (pending.empty() || anyAnswered);
+    qCDebug(lcTransferX11) << "clipboard read:" << content.size() << "of" << pending.size()
+                           << "formats" << (complete ? "" : "(incomplete)");
+    pending.clear();
+    emit owner.clipboardRead(complete ? content : ClipboardContent{}, complete);
+}
+
+void X11TransferDesktop::readClipboard(std::chrono::milliseconds budget)
+{
+    if (!isConnected()) {
+        QTimer::singleShot(0, this, [this] { emit clipboardRead({}, false); });
+        return;
+    }
+    xcb_connection_t* c = m_x->c;
+    m_x->pending.clear();
+    m_x->targetsAnswered = false;
+    m_x->reading = true;
+    ReplyPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        c, xcb_get_selection_owner(c, m_x->atoms.clipboard), nullptr));
+    const ClipboardContent own = m_x->ownContent();
+    if (owner && owner->owner == m_x->window && !own.empty()) {
+        // Still the content this process put back: nothing to ask anybody.
+        m_x->targetsAnswered = true;
+        m_x->reading = false;
+        QTimer::singleShot(0, this, [this, own] { emit clipboardRead(own, true); });
+        return;
+    }
+    if (!owner || owner->owner == XCB_NONE) {
+        m_x->reading = false;
+        QTimer::singleShot(0, this, [this] { emit clipboardRead({}, true); });
+        return;
+    }
+    xcb_convert_selection(c, m_x->window, m_x->atoms.clipboard, m_x->atoms.targets,
+                          m_x->atoms.readTargets, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    m_x->readDeadline.start(budget);
+}
+
+bool X11TransferDesktop::offer(const ClipboardContent& content)
+{
+    if (!isConnected()) {
+        return false;
+    }
+    const xcb_timestamp_t time = m_x->now();
+    bool taken = true;
+    // Held while the clipboard changes hands, so that a request answered on the serving thread
+    // meets the new content the moment this process owns the clipboard with it.
+    const std::lock_guard lock(m_x->serverMutex);
+    if (content.empty()) {
+        // An empty content empties the clipboard, unless another program has taken it since.
+        if (m_x->server->owns()) {
+            m_x->server->release(time);
+        }
+    } else {
+        taken = m_x->server->take(content, time);
+    }
+    return taken;
+}
+
+bool X11TransferDesktop::ownsClipboard() const
+{
+    return isConnected() && m_x->ownsClipboard();
+}
+
+void X11TransferDesktop::keepClipboardAfterExit()
+{
+    if (!isConnected() || m_x->ownContent().empty()) {
+        return;
+    }
+    // The event loop has ended: from here on this thread alone reads the connection, and serves.
+    m_x->stopServing();
+    xcb_connection_t* c = m_x->c;
+    ReplyPtr<xcb_get_selection_owner_reply_t> manager(xcb_get_selection_owner_reply(
+        c, xcb_get_selection_owner(c, m_x->atoms.clipboardManager), nullptr));
+    if (!manager || manager->owner == XCB_NONE) {
+        keepServedByChild(m_x->server->content());
+        return;
+    }
+    // The freedesktop clipboard manager convention: ask the manager to convert SAVE_TARGETS; it
+    // reads every target from this process and answers once it holds them. Until then this
+    // process serves its requests here, the event loop having ended.
+    // (the freedesktop.org clipboard-manager convention: CLIPBOARD_MANAGER and SAVE_TARGETS)
+    xcb_convert_selection(c, m_x->window, m_x->atoms.clipboardManager, m_x->atoms.saveTargets,
+                          XCB_NONE, m_x->now());
+    xcb_flush(c);
+    const int fd = xcb_get_file_descriptor(c);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(managerTimeoutMs);
+    bool answered = false;
+    bool saved = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline &&
+           xcb_connection_has_error(c) == 0) {
+        EventPtr event;
+        if (!m_x->kept.empty()) {
+            event = std::move(m_x->kept.front());
+            m_x->kept.pop_front();
+        } else {
+            event.reset(xcb_poll_for_event(c));
+        }
+        if (!event) {
+            pollfd wait{fd, POLLIN, 0};
+            ::poll(&wait, 1, 20);
+            continue;
+        }
+        const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+        if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+            notify->selection == m_x->atoms.clipboardManager) {
+            answered = true;
+            // A manager that could not save says so with no property.
+            saved = notify->property != XCB_NONE;
+            break;
+        }
+        m_x->handle(event.get());
+    }
+    qCDebug(lcTransferX11) << (saved ? "clipboard handed to the clipboard manager"
+                                     : "the clipboard manager did not take the clipboard");
+    if (!saved && m_x->server->owns()) {
+        keepServedByChild(m_x->server->content());
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The X11 layer's own connection to the X server and what lives on it, shared by the layer's
+// files: the windows (X11Windows.cpp), the keys (X11Keys.cpp), the clipboard read and served
+// (X11Clipboard.cpp), and the connection with its serving thread (X11Connection.cpp).
+#include "shell/transfer/x11/SelectionServer.h"
+#include "shell/transfer/x11/X11TransferDesktop.h"
+#include "shell/transfer/x11/XcbTools.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// Every clipboard request and read; QT_LOGGING_RULES="paradon.transfer.x11.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcTransferX11)
+
+// The connection and everything that lives on it.
+class X11TransferDesktop::Connection {
+public:
+    explicit Connection(X11TransferDesktop& owner);
+    ~Connection();
+
+    X11TransferDesktop& owner;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_NONE;
+    xcb_window_t window = XCB_NONE;
+    x11::Atoms atoms;
+    // Both connections of this process make its windows: Qt's and this one.
+    std::uint32_t qtBase = 0;
+    std::uint32_t ownBase = 0;
+    std::uint32_t idMask = 0;
+    std::optional<bool> hasXTest;
+
+    // The thread that reads this connection's events (serveLoop()). It answers the clipboard's
+    // requests itself: Qt reads the clipboard synchronously, on a connection of its own, when
+    // this program's own window pastes, and the main thread is then waiting for the very answer
+    // it would otherwise give. Every other event goes to the main thread, in the order read.
+    std::thread serving;
+    // The content offered, its INCR transfers and whether it is still the clipboard's: taken
+    // and given up on the main thread, answered and lost on the serving thread.
+    mutable std::mutex serverMutex;
+    std::unique_ptr<x11::SelectionServer> server;
+    // Server timestamps, seen by the serving thread for the main thread that asked.
+    std::mutex timeMutex;
+    std::condition_variable timeSeen;
+    std::uint64_t timesSeen = 0;
+    xcb_timestamp_t lastTime = XCB_CURRENT_TIME;
+    // Events read by the main thread itself once the serving thread has ended (at exit).
+    std::deque<x11::EventPtr> kept;
+
+    // The window watched for DestroyNotify.
+    xcb_window_t watched = XCB_NONE;
+    // A keycode lent to "v" for one keystroke, 0 when none is lent.
+    xcb_keycode_t borrowedKey = 0;
+    std::uint8_t keysymsPerKeycode = 0;
+
+    // The clipboard read in progress.
+    struct PendingFormat {
+        xcb_atom_t target = XCB_ATOM_NONE;
+        xcb_atom_t property = XCB_ATOM_NONE;
+        ClipboardFormat format;
+        bool done = false;
+        bool answered = false;
+        bool incremental = false;
+    };
+    bool reading = false;
+    bool targetsAnswered = false;
+    std::vector<PendingFormat> pending;
+    std::vector<xcb_atom_t> readProperties;
+    QTimer readDeadline;
+
+    void serveLoop();
+    void stopServing();
+    bool serve(const xcb_generic_event_t* event);
+    void handle(const xcb_generic_event_t* event);
+    void startFormatReads(xcb_get_property_reply_t* targets);
+    void formatAnswered(const xcb_selection_notify_event_t& notify);
+    void incrementalChunk(PendingFormat& format);
+    void finishRead();
+    xcb_timestamp_t now();
+    bool ownsClipboard() const
+    {
+        const std::lock_guard lock(serverMutex);
+        return server && server->owns();
+    }
+    ClipboardContent ownContent() const
+    {
+        const std::lock_guard lock(serverMutex);
+        return server && server->owns() ? server->content() : ClipboardContent{};
+    }
+};

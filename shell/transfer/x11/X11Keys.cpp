@@ -1,0 +1,161 @@
+#include "shell/transfer/x11/X11Connection.h"
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <utility>
+#include <xcb/xtest.h>
+
+using namespace x11;
+
+namespace {
+
+// libxcb-xtest, opened at the first F2 rather than with the program: each library loaded at
+// start lengthens every one of the dynamic linker's look-ups, and most runs never send a key.
+struct XTestLibrary {
+    xcb_extension_t* id = nullptr;
+    decltype(&xcb_test_fake_input) fakeInput = nullptr;
+};
+
+const XTestLibrary& xtestLibrary()
+{
+    static const XTestLibrary library = [] {
+        void* handle = dlopen("libxcb-xtest.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            qCWarning(lcTransferX11) << "cannot load libxcb-xtest:" << dlerror();
+            return XTestLibrary{};
+        }
+        XTestLibrary loaded;
+        loaded.id = static_cast<xcb_extension_t*>(dlsym(handle, "xcb_test_id"));
+        loaded.fakeInput =
+            reinterpret_cast<decltype(&xcb_test_fake_input)>(dlsym(handle, "xcb_test_fake_input"));
+        if (loaded.id == nullptr || loaded.fakeInput == nullptr) {
+            qCWarning(lcTransferX11) << "libxcb-xtest lacks its requests";
+            return XTestLibrary{};
+        }
+        return loaded;
+    }();
+    return library;
+}
+
+constexpr xcb_keysym_t keysymV = 0x0076;
+constexpr xcb_keysym_t keysymUpperV = 0x0056;
+constexpr xcb_keysym_t keysymControlL = 0xffe3;
+
+} // namespace
+
+bool X11TransferDesktop::canTypeKeys()
+{
+    if (!isConnected()) {
+        return false;
+    }
+    if (!m_x->hasXTest) {
+        const XTestLibrary& library = xtestLibrary();
+        const xcb_query_extension_reply_t* xtest =
+            library.id != nullptr ? xcb_get_extension_data(m_x->c, library.id) : nullptr;
+        m_x->hasXTest = xtest != nullptr && xtest->present != 0;
+    }
+    return *m_x->hasXTest;
+}
+
+bool X11TransferDesktop::modifiersHeld()
+{
+    if (!isConnected()) {
+        return false;
+    }
+    xcb_connection_t* c = m_x->c;
+    const auto keymapCookie = xcb_query_keymap(c);
+    const auto mapCookie = xcb_get_modifier_mapping(c);
+    ReplyPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
+    ReplyPtr<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
+    if (!keymap || !map) {
+        return false;
+    }
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
+    const int perModifier = map->keycodes_per_modifier;
+    for (int i = 0; i < 8 * perModifier; ++i) {
+        // Row 1 is Lock: a Caps Lock that is on is not a key being held.
+        const xcb_keycode_t code = codes[i];
+        if (code != 0 && i / perModifier != 1 &&
+            (keymap->keys[code / 8] & (1 << (code % 8))) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool X11TransferDesktop::sendPaste()
+{
+    if (!canTypeKeys()) {
+        return false;
+    }
+    xcb_connection_t* c = m_x->c;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_keycode_t first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    ReplyPtr<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, first, std::uint8_t(count)), nullptr));
+    if (!mapping) {
+        return false;
+    }
+    const int per = mapping->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    auto keycodeOf = [&](xcb_keysym_t wanted, int column) -> xcb_keycode_t {
+        for (int i = 0; i < count; ++i) {
+            if (column < per && syms[i * per + column] == wanted) {
+                return xcb_keycode_t(first + i);
+            }
+        }
+        return 0;
+    };
+    const xcb_keycode_t control = keycodeOf(keysymControlL, 0);
+    // "v" without Shift in the first group, then in the second: programs match Ctrl shortcuts in
+    // every group of the layout, so that Ctrl+V works under a Cyrillic group too.
+    xcb_keycode_t v = keycodeOf(keysymV, 0);
+    if (v == 0) {
+        v = keycodeOf(keysymV, 2);
+    }
+    if (v == 0) {
+        // A layout with no "v" at all: a keycode without symbols is lent to "v" for this one
+        // keystroke, and given back by endPaste() once the receiver has read the clipboard.
+        for (int i = count - 1; i >= 0 && v == 0; --i) {
+            const bool unused = std::all_of(syms + i * per, syms + (i + 1) * per,
+                                            [](xcb_keysym_t s) { return s == 0; });
+            if (unused) {
+                v = xcb_keycode_t(first + i);
+            }
+        }
+        if (v == 0 || per < 2) {
+            return false;
+        }
+        std::vector<xcb_keysym_t> lent(std::size_t(per), 0);
+        lent[0] = keysymV;
+        lent[1] = keysymUpperV;
+        xcb_change_keyboard_mapping(c, 1, v, std::uint8_t(per), lent.data());
+        m_x->borrowedKey = v;
+        m_x->keysymsPerKeycode = std::uint8_t(per);
+        qCDebug(lcTransferX11) << "no key for \"v\" on this layout; keycode" << v << "lent to it";
+    }
+    if (control == 0) {
+        return false;
+    }
+    for (auto [type, code] : {std::pair{XCB_KEY_PRESS, control}, std::pair{XCB_KEY_PRESS, v},
+                              std::pair{XCB_KEY_RELEASE, v}, std::pair{XCB_KEY_RELEASE, control}}) {
+        xtestLibrary().fakeInput(c, std::uint8_t(type), code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    // A round trip, so that the server has queued the four events before the caller goes on.
+    ReplyPtr<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return sync != nullptr;
+}
+
+void X11TransferDesktop::endPaste()
+{
+    if (!isConnected() || m_x->borrowedKey == 0) {
+        return;
+    }
+    std::vector<xcb_keysym_t> none(m_x->keysymsPerKeycode, 0);
+    xcb_change_keyboard_mapping(m_x->c, 1, m_x->borrowedKey, m_x->keysymsPerKeycode, none.data());
+    xcb_flush(m_x->c);
+    m_x->borrowedKey = 0;
+}

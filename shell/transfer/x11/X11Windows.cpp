@@ -1,0 +1,99 @@
+#include "shell/transfer/x11/X11Connection.h"
+
+#include <algorithm>
+
+using namespace x11;
+
+namespace {
+
+// Source indication 2 ("pager"): the request comes from a tool acting for the user, which window
+// managers honour without their focus-stealing prevention.
+// (Extended Window Manager Hints, "Source indication in requests".)
+constexpr std::uint32_t sourcePager = 2;
+
+} // namespace
+
+TransferDesktop::Window X11TransferDesktop::activeWindow()
+{
+    Window active;
+    if (!isConnected()) {
+        return active;
+    }
+    auto reply = propertyOf(m_x->c, m_x->root, m_x->atoms.activeWindow, XCB_ATOM_WINDOW);
+    const auto ids = cardinalsOf(reply.get());
+    if (ids.empty() || ids.front() == 0) {
+        return active;
+    }
+    active.id = ids.front();
+    if (!isOwnWindow(active.id)) {
+        const auto pid =
+            cardinalsOf(propertyOf(m_x->c, active.id, m_x->atoms.wmPid, XCB_ATOM_CARDINAL).get());
+        active.pid = pid.empty() ? 0 : pid.front();
+        auto wmClass = propertyOf(m_x->c, active.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        active.program = wmClass ? bytesOf(wmClass.get()) : QByteArray();
+    }
+    return active;
+}
+
+bool X11TransferDesktop::isOwnWindow(WindowId window) const
+{
+    const std::uint32_t client = window & ~m_x->idMask;
+    return isConnected() && window != 0 &&
+           (client == (m_x->qtBase & ~m_x->idMask) || client == (m_x->ownBase & ~m_x->idMask));
+}
+
+bool X11TransferDesktop::sameClient(WindowId first, WindowId second) const
+{
+    return isConnected() && first != 0 && second != 0 &&
+           (first & ~m_x->idMask) == (second & ~m_x->idMask);
+}
+
+bool X11TransferDesktop::isUserWindow(const Window& window)
+{
+    if (!isConnected() || window.id == 0 || isOwnWindow(window.id)) {
+        return false;
+    }
+    xcb_connection_t* c = m_x->c;
+    const xcb_window_t id = window.id;
+    // Watched from now on, so that its end is known however long the user takes.
+    if (m_x->watched != id) {
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+        m_x->watched = id;
+    }
+    const auto clients =
+        cardinalsOf(propertyOf(c, m_x->root, m_x->atoms.clientList, XCB_ATOM_WINDOW).get());
+    const auto pid = cardinalsOf(propertyOf(c, id, m_x->atoms.wmPid, XCB_ATOM_CARDINAL).get());
+    auto wmClass = propertyOf(c, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    const auto types = cardinalsOf(propertyOf(c, id, m_x->atoms.windowType, XCB_ATOM_ATOM).get());
+
+    // A window that is gone answers with no properties at all; one that the window manager does
+    // not list among its clients is the manager's own (its panel, its desktop).
+    const bool listed =
+        clients.empty() || std::find(clients.begin(), clients.end(), id) != clients.end();
+    const bool samePid = (pid.empty() ? 0 : qint64(pid.front())) == window.pid;
+    const bool sameProgram = wmClass && bytesOf(wmClass.get()) == window.program;
+    const bool panel = std::any_of(types.begin(), types.end(), [&](std::uint32_t type) {
+        return type == m_x->atoms.typeDock || type == m_x->atoms.typeDesktop;
+    });
+    return wmClass != nullptr && wmClass->type != XCB_NONE && listed && samePid && sameProgram &&
+           !panel;
+}
+
+void X11TransferDesktop::requestActivation(WindowId window)
+{
+    if (!isConnected() || window == 0) {
+        return;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = m_x->atoms.activeWindow;
+    event.data.data32[0] = sourcePager;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_x->c, 0, m_x->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(m_x->c);
+}
