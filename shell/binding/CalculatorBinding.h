@@ -72,6 +72,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Gives the field the calculator holds as active Qt's focus, with its caret and selection,
+    // when the window has come back (from the tray, minimised, after F2, by a second launch).
+    void keepActiveField();
     calculator::Field& fieldOf(const FieldView& view);
     FieldView* viewOf(const calculator::Field& field) const;
 
