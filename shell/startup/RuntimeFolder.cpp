@@ -57,8 +57,8 @@ QString privateRuntimeFolder()
             return {};
         }
         cache = home + QStringLiteral("/.cache");
-        ::mkdir(QFile::encodeName(cache).constData(), 0700);
     }
+    QDir().mkpath(cache);
     return madePrivate(QDir::cleanPath(cache) + QStringLiteral("/paradon-runtime"));
 }
 

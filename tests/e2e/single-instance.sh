@@ -16,12 +16,15 @@
 # caret in the field it had, its selection too).
 set -euo pipefail
 : "${PARADON:?path of the paradon binary}"
-: "${PING_WINDOW:?path of the ping_window helper}"
+: "${PING_PROBE:?path of the ping_probe helper}"
+: "${SERVER_TIME:?path of the server_time helper}"
 row=$1
 
 source "$(dirname "$0")/lib.sh"
 e2e_scratch
 e2e_what() { echo "$row"; }
+# A copy left stopped would take no signal to end it.
+trap 'status=$?; [ -z "${first:-}" ] || kill -CONT "$first" 2>/dev/null; (exit $status); e2e_cleanup' EXIT
 
 search_windows() { xdotool search "$@" 2>/dev/null || true; }
 lock="$XDG_RUNTIME_DIR/paradon-xcb-_${DISPLAY#:}.lock"
@@ -35,22 +38,25 @@ start_first() {
         fail "the first copy showed no window"
 }
 
-# The window answers _NET_WM_PING, through the program's event loop, within 100 ms.
+# The window answers _NET_WM_PING, through the program's event loop, each ping within 100 ms
+# for DURATION ms (300 unless given).
 answers() {
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
-    local took
-    took=$("$PING_WINDOW" "$window" 2000) || fail "the window did not answer a ping"
-    [ "$took" -le 100 ] || fail "the window answered a ping in $took ms (more than 100)"
+    "$PING_PROBE" "$window" "${1:-300}" 100 >"$work/ping.log" ||
+        fail "the window did not answer pings within 100 ms: $(cat "$work/ping.log")"
 }
 
-# Holds COUNT connections to the socket open without sending, until the file $work/release
-# appears; writes how many it holds to $work/held.
+# Makes COUNT connections to the socket that never send, and keeps them until the file
+# $work/release appears; writes how many it made to $work/held.
 hold_connections() {
     /usr/bin/python3 - "$socket" "$1" "$work/held" "$work/release" <<'PY' &
 import os, socket, sys, time
 path, count, report, release = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 held = []
-for _ in range(count):
+# A full queue refuses for a moment (EAGAIN); the attack goes on until the count is reached or
+# the queue stays full (a stopped copy).
+deadline = time.monotonic() + 5
+while len(held) < count and time.monotonic() < deadline:
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     s.setblocking(False)
     try:
@@ -58,6 +64,7 @@ for _ in range(count):
         held.append(s)
     except OSError:
         s.close()
+        time.sleep(0.01)
 with open(report, "w") as f:
     f.write(str(len(held)))
 while not os.path.exists(release):
@@ -110,7 +117,10 @@ signals)
     start_first
     kill -STOP "$first"
     for signal in TERM INT; do
-        "$PARADON" >"$work/second.log" 2>&1 &
+        # As from a terminal: a script's background job would start with SIGINT ignored.
+        /usr/bin/python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$PARADON" >"$work/second.log" 2>&1 &
         stuck=$!
         sleep 0.5
         kill -0 "$stuck" 2>/dev/null || fail "the launch did not wait for the stopped copy"
@@ -129,12 +139,33 @@ lock-foreign-pid)
     corrupt_lock "$!"$'\nparadon\n'
     ;;
 lock-foreign-holder)
-    # Another program holds the file locked, as a process that inherited the descriptor would.
-    : >"$lock"
-    flock "$lock" sleep 60 &
+    # Another program holds the file locked, as a process that inherited the descriptor would;
+    # the file names a process that has ended.
+    sh -c 'exit 0' &
+    gone=$!
+    wait "$gone"
+    /usr/bin/python3 - "$lock" "$work/release" "$gone" <<'PY' &
+import fcntl, os, sys, time
+lock, release, pid = sys.argv[1:]
+with open(lock, "w") as f:
+    fcntl.flock(f, fcntl.LOCK_EX)
+    f.write(pid + "\n")
+    f.flush()
+    open(lock + ".held", "w").close()
+    while not os.path.exists(release):
+        time.sleep(0.05)
+PY
     pids+=($!)
-    sleep 0.3
-    corrupt_lock "$(pgrep -P "$!" sleep || echo "$!")"$'\n'
+    wait_for 5 test -e "$lock.held" || fail "the lock was not taken"
+    "$PARADON" >"$work/program.log" 2>&1 &
+    first=$!
+    pids+=("$first")
+    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -1) ||
+        fail "no window: a lock held by another program blocked the start"
+    answers
+    launch
+    [ "$status" -eq 0 ] || fail "a second launch ended with status $status"
+    touch "$work/release"
     ;;
 idle)
     ( ulimit -n 64 && exec "$PARADON" ) >"$work/program.log" 2>&1 &
@@ -148,8 +179,7 @@ idle)
     launch
     [ "$status" -eq 0 ] || fail "a launch among 300 idle connections ended with status $status"
     [ "$took" -lt 3000 ] || fail "a launch among 300 idle connections took $took ms"
-    sleep 2
-    answers
+    answers 2000
     spent=$(($(cpu_ticks "$first") - before))
     # Clock ticks (1/100 s): a loop on accept would spend most of the 2 s.
     [ "$spent" -le 40 ] || fail "the copy spent $spent ticks on idle connections"
@@ -185,7 +215,7 @@ activation)
     other=$(timeout 15 xdotool search --sync --onlyvisible --name '^Other$' | head -1) ||
         fail "zenity showed no window"
     xdotool windowactivate --sync "$other"
-    time=$("$PING_WINDOW" --server-time)
+    time=$("$SERVER_TIME")
     DESKTOP_STARTUP_ID="test-launcher-$$-0_TIME$time" launch
     [ "$status" -eq 0 ] || fail "the second launch ended with status $status"
     eventually active_is "$window" || fail "the window is not active after the second launch"
