@@ -8,9 +8,10 @@
 # signals (SIGTERM and SIGINT end a launch waiting for a stopped copy at once), lock-empty,
 # lock-garbage, lock-foreign-pid, lock-foreign-holder (a lock file left as no running Paradon
 # leaves it: the launch opens its window), idle (300 connections that never send, the copy
-# allowed 64 descriptors: a launch is still served, the copy does not spin), no-runtime (no
-# XDG_RUNTIME_DIR and the fallback folder made first by another user: the lock and socket go to
-# a private folder of the user's own, never to "/", and a second launch still finds the first),
+# allowed 24 descriptors, fewer than its connections take: a launch is still served, the copy
+# does not spin), no-runtime (no XDG_RUNTIME_DIR and the fallback folder made first by another
+# user: the lock and socket go to a private folder of the user's own, never to "/", and a second
+# launch still finds the first),
 # activation (a second launch with a startup id, as a launcher gives it, raises the window) and
 # field (the window comes back from the tray, from minimised and by a second launch with the
 # caret in the field it had, its selection too).
@@ -168,7 +169,7 @@ PY
     touch "$work/release"
     ;;
 idle)
-    ( ulimit -n 64 && exec "$PARADON" ) >"$work/program.log" 2>&1 &
+    ( ulimit -n 24 && exec "$PARADON" ) >"$work/program.log" 2>&1 &
     first=$!
     pids+=("$first")
     window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -1) ||
