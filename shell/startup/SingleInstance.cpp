@@ -28,7 +28,7 @@ constexpr char kShownAnswer[] = "shown\n";
 // Longer than any request of ours: whoever sends more is not a launch of Paradon.
 constexpr qsizetype kRequestLimit = 512;
 constexpr qsizetype kTokenLimit = 400;
-constexpr int kBackOffFirstMs = 100;
+constexpr int kBackOffFirstMs = 50;
 constexpr int kBackOffLastMs = 1600;
 
 QString fileNamePart(QString text)
@@ -218,9 +218,17 @@ void SingleInstance::acceptLaunches()
             }
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // The waiting connection stays readable: without a pause this would spin. The
-                // oldest connection makes room for the next try.
-                if (!m_connections.empty()) {
-                    drop(m_connections.front());
+                // oldest connections make room for the next try: a launch sends its request as
+                // it connects and is served as it is accepted, so what is held is idle.
+                int made = 0;
+                for (Connection& oldest : m_connections) {
+                    if (made == kConnectionLimit / 2) {
+                        break;
+                    }
+                    if (oldest.fd >= 0) {
+                        drop(oldest);
+                        ++made;
+                    }
                 }
                 m_backOffMs = std::min(m_backOffMs ? m_backOffMs * 2 : kBackOffFirstMs,
                                        kBackOffLastMs);

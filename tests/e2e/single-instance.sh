@@ -24,19 +24,38 @@ row=$1
 source "$(dirname "$0")/lib.sh"
 e2e_scratch
 e2e_what() { echo "$row"; }
-# A copy left stopped would take no signal to end it.
-trap 'status=$?; [ -z "${first:-}" ] || kill -CONT "$first" 2>/dev/null; (exit $status); e2e_cleanup' EXIT
+# A copy left stopped would take no signal to end it; whatever has not ended a few seconds after
+# SIGTERM is killed, so that a failed row ends.
+finish() {
+    local status=$? pid
+    [ -z "${first:-}" ] || kill -CONT "$first" 2>/dev/null || true
+    touch "$work/release"
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait_for 5 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
+    done
+    (exit "$status")
+    e2e_cleanup
+}
+trap finish EXIT
 
 search_windows() { xdotool search "$@" 2>/dev/null || true; }
 lock="$XDG_RUNTIME_DIR/paradon-xcb-_${DISPLAY#:}.lock"
 socket="$XDG_RUNTIME_DIR/paradon-xcb-_${DISPLAY#:}.socket"
 
+# The window, shown and done with its start (its tray icon docked a moment after it shows).
+shown_window() {
+    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -1) ||
+        fail "${1:-the first copy showed no window}"
+    wait_for 10 has_tray_icon || fail "no tray icon"
+}
 start_first() {
     "$PARADON" >"$work/program.log" 2>&1 &
     first=$!
     pids+=("$first")
-    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -1) ||
-        fail "the first copy showed no window"
+    shown_window
 }
 
 # The window answers _NET_WM_PING, through the program's event loop, each ping within 100 ms
@@ -91,8 +110,7 @@ corrupt_lock() {
     "$PARADON" >"$work/program.log" 2>&1 &
     first=$!
     pids+=("$first")
-    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -1) ||
-        fail "no window: the lock file ($(od -c "$lock" | head -2)) blocked the start"
+    shown_window "no window: the lock file ($(od -c "$lock" | head -2)) blocked the start"
     answers
     launch
     [ "$status" -eq 0 ] || fail "a second launch ended with status $status"
@@ -161,8 +179,7 @@ PY
     "$PARADON" >"$work/program.log" 2>&1 &
     first=$!
     pids+=("$first")
-    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -1) ||
-        fail "no window: a lock held by another program blocked the start"
+    shown_window "no window: a lock held by another program blocked the start"
     answers
     launch
     [ "$status" -eq 0 ] || fail "a second launch ended with status $status"
@@ -172,8 +189,7 @@ idle)
     ( ulimit -n 24 && exec "$PARADON" ) >"$work/program.log" 2>&1 &
     first=$!
     pids+=("$first")
-    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -1) ||
-        fail "the first copy showed no window"
+    shown_window
     hold_connections 300
     before=$(cpu_ticks "$first")
     answers
@@ -237,8 +253,7 @@ field)
             fail "$1: the focused field's selection copies '$(xclip -o -selection clipboard)', not 34"
     }
     selection_kept "before"
-    has_tray_icon() { icon=$(tray_icon); [ -n "$icon" ]; }
-    eventually has_tray_icon || fail "no tray icon"
+    has_tray_icon || fail "no tray icon"
     hidden() { [ -z "$(search_windows --onlyvisible --name '^Paradon$')" ]; }
     xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
     eventually hidden || fail "the tray icon did not hide the window"
