@@ -10,7 +10,7 @@ namespace startup {
 // activate it with the launch's timestamp (a window manager that prevents focus stealing lets
 // a window forward only for a user action newer than the window's own), and tells the launcher
 // that the launch has ended ("remove", so that its busy feedback stops).
-// https://specifications.freedesktop.org/startup-notification-spec/
+// (freedesktop.org startup notification: the "remove" message, _NET_STARTUP_INFO_BEGIN/_INFO).
 void activateX11Window(std::uint32_t window, const std::string& startupId);
 
 // The timestamp in a startup id ("_TIME" and digits); 0 when it has none.
