@@ -6,6 +6,7 @@
 #include "shell/startup/QtTurkish.h"
 #include "shell/startup/SingleInstance.h"
 #include "shell/startup/Utf8CharacterType.h"
+#include "shell/startup/X11Activation.h"
 #include "shell/transfer/DesktopValueTransfer.h"
 #include "shell/transfer/QuitOnSignals.h"
 #include "shell/windows/Hakkinda.h"
@@ -14,20 +15,40 @@
 #include "shell/windows/Usorupas.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <functional>
 #include <optional>
 
 namespace {
 
-// Shows the window from the tray or from minimised, in front and active: a second launch wants
-// to see it.
-void bringBack(QWidget& window)
+// The launcher's token that lets a window come forward: xdg-activation's on Wayland, the startup
+// id on X11. Read before QApplication: Qt's X11 plugin takes DESKTOP_STARTUP_ID out of the
+// environment as it connects.
+QString launchActivationToken()
 {
+    QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return token.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : token;
+}
+
+// Shows the window from the tray or from minimised, in front and active: a second launch wants
+// to see it. `activationToken` is that launch's, which the desktop may require before it lets
+// a window take the focus from the one the user is in.
+void bringBack(QWidget& window, const QString& activationToken)
+{
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (wayland && !activationToken.isEmpty()) {
+        // Qt's xdg-shell integration activates a window with the token in this variable (and
+        // takes it out once used).
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toLatin1());
+    }
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
     window.activateWindow();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !activationToken.isEmpty()) {
+        startup::activateX11Window(std::uint32_t(window.winId()), activationToken.toStdString());
+    }
 }
 
 } // namespace
@@ -56,17 +77,19 @@ int main(int argc, char* argv[])
         return startup::kExitNoDisplay;
     }
 
+    const QString activationToken = launchActivationToken();
     QApplication application(argc, argv);
     // Before the first window: its title goes to Xlib in the C library's encoding.
     startup::makeCharacterTypeUtf8();
-    QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QString::fromLatin1(TForm1::kTitle));
     QApplication::setDesktopFileName(QStringLiteral("paradon"));
 
     std::optional<startup::SingleInstance> instance;
     if (!commandLine.newInstance) {
         instance.emplace(startup::SingleInstance::keyForCurrentDisplay());
-        switch (instance->start()) {
+        // SIGTERM and SIGINT keep their default action until the launch knows its role: a launch
+        // waiting for a running copy's answer ends at once.
+        switch (instance->start(activationToken)) {
         case startup::SingleInstance::Role::Forwarded:
             return 0;
         case startup::SingleInstance::Role::NoAnswer:
@@ -78,6 +101,7 @@ int main(int argc, char* argv[])
             break;
         }
     }
+    QuitOnSignals quitOnSignals;
 
     startup::installQtTurkish(application);
     appearance::setUp(application);
@@ -108,7 +132,7 @@ int main(int argc, char* argv[])
                      &TrayIcon::keepWindowReachable);
     if (instance) {
         QObject::connect(&*instance, &startup::SingleInstance::showRequested, &form,
-                         [&form] { bringBack(form); });
+                         [&form](const QString& token) { bringBack(form, token); });
     }
 
     form.show();

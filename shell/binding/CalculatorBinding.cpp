@@ -25,7 +25,12 @@ CalculatorBinding::CalculatorBinding(DesktopServices& services, QWidget* window,
     : m_services(services), m_window(window), m_title(title),
       m_noTransfer(std::make_unique<NoValueTransfer>()), m_transfer(m_noTransfer.get()),
       m_calculator(*this)
-{}
+{
+    // The window's activation, to put the caret back where the calculator has it.
+    if (m_window) {
+        m_window->installEventFilter(this);
+    }
+}
 
 CalculatorBinding::~CalculatorBinding() = default;
 
@@ -219,6 +224,16 @@ void CalculatorBinding::focusEntered(calculator::Field* field, Qt::FocusReason r
 
 bool CalculatorBinding::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window) {
+        if (event->type() == QEvent::WindowActivate) {
+            // After the activation event Qt itself gives the focus to a widget of the window,
+            // and which one depends on the platform (on GNOME's Wayland it was another field
+            // after the window came back from the tray): the field is put back once that is done.
+            QMetaObject::invokeMethod(this, &CalculatorBinding::keepActiveField,
+                                      Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusIn) {
         focusEntered(nullptr, static_cast<QFocusEvent*>(event)->reason());
     }
@@ -272,6 +287,25 @@ void CalculatorBinding::showField(FieldView& view, const calculator::Field& fiel
     const QString text = toQString(field.textRef());
     view.showText(text, utf16::toUtf16(text, field.caretPosition()),
                   utf16::toUtf16(text, field.anchorPosition()));
+}
+
+void CalculatorBinding::keepActiveField()
+{
+    if (m_detached || !m_window || !m_window->isActiveWindow()) {
+        return;
+    }
+    const calculator::Field* focused = m_calculator.focused();
+    FieldView* view = focused ? viewOf(*focused) : nullptr;
+    if (!view || !view->isVisible()) {
+        return;
+    }
+    // The calculator's caret and selection first, so that the focus arriving reports them back
+    // unchanged; and once more after it, over whatever the text box did on entering.
+    showField(*view, *focused);
+    if (!view->hasFocus()) {
+        view->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    showField(*view, *focused);
 }
 
 void CalculatorBinding::reportError(const std::string& message)

@@ -81,6 +81,9 @@ private:
     void focusEntered(calculator::Field* field, Qt::FocusReason reason);
 
     calculator::Field& fieldOf(const calculator::Field& field);
+    // Gives the field the calculator holds as active Qt's focus, with its caret and selection,
+    // when the window has come back (from the tray, minimised, after F2, by a second launch).
+    void keepActiveField();
     FieldView* viewOf(const calculator::Field& field) const;
     static void showField(FieldView& view, const calculator::Field& field);
     std::vector<QString> shownTexts() const;

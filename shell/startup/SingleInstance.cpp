@@ -1,12 +1,12 @@
 #include "shell/startup/SingleInstance.h"
 
+#include "shell/startup/RuntimeFolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSocketNotifier>
-#include <QStandardPaths>
-#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,22 +15,21 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace startup {
 
 namespace {
 
-constexpr char kShowRequest[] = "show\n";
+// "show\n", or "show TOKEN\n" with the launcher's activation token.
+constexpr char kShowRequest[] = "show";
 constexpr char kShownAnswer[] = "shown\n";
 // Longer than any request of ours: whoever sends more is not a launch of Paradon.
-constexpr qsizetype kRequestLimit = 64;
-
-QString runtimeFolder()
-{
-    // XDG_RUNTIME_DIR (the user's own, mode 0700); without it Qt makes /tmp/runtime-<user>.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
+constexpr qsizetype kRequestLimit = 512;
+constexpr qsizetype kTokenLimit = 400;
+constexpr int kBackOffFirstMs = 50;
+constexpr int kBackOffLastMs = 1600;
 
 QString fileNamePart(QString text)
 {
@@ -48,11 +47,30 @@ bool socketAddress(const QString& path, sockaddr_un& address)
     const QByteArray encoded = QFile::encodeName(path);
     address = {};
     address.sun_family = AF_UNIX;
-    if (encoded.size() >= qsizetype(sizeof address.sun_path)) {
+    if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path)) {
         return false;
     }
     std::memcpy(address.sun_path, encoded.constData(), encoded.size() + 1);
     return true;
+}
+
+// An activation token as it may travel: printable ASCII without spaces, of a sane length.
+bool isToken(const QByteArray& token)
+{
+    return token.size() <= kTokenLimit &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+void sleepMs(int ms)
+{
+    const timespec pause{0, long(ms) * 1000000L};
+    ::nanosleep(&pause, nullptr);
+}
+
+QString pathIn(const QString& folder, const QString& key, const char* suffix)
+{
+    return folder.isEmpty() ? QString()
+                            : folder + QStringLiteral("/paradon-") + key + QLatin1String(suffix);
 }
 
 } // namespace
@@ -60,16 +78,25 @@ bool socketAddress(const QString& path, sockaddr_un& address)
 struct SingleInstance::Connection {
     int fd = -1;
     QByteArray request;
+    QDeadlineTimer deadline;
     std::unique_ptr<QSocketNotifier> notifier;
 };
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent)
-    : QObject(parent),
-      m_socketPath(runtimeFolder() + QStringLiteral("/paradon-") + key + QStringLiteral(".socket")),
-      m_lock(runtimeFolder() + QStringLiteral("/paradon-") + key + QStringLiteral(".lock"))
+SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent)
 {
-    // The lock is held for the whole run; only a dead holder makes it stale, never its age.
-    m_lock.setStaleLockTime(0);
+    const QString folder = privateRuntimeFolder();
+    m_socketPath = pathIn(folder, key, ".socket");
+    if (!folder.isEmpty()) {
+        m_lock = std::make_unique<InstanceLock>(pathIn(folder, key, ".lock"));
+    }
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &SingleInstance::dropIdle);
+    m_backOff.setSingleShot(true);
+    connect(&m_backOff, &QTimer::timeout, this, [this] {
+        if (m_listenerNotifier) {
+            m_listenerNotifier->setEnabled(true);
+        }
+    });
 }
 
 SingleInstance::~SingleInstance()
@@ -82,7 +109,7 @@ SingleInstance::~SingleInstance()
     if (m_listener >= 0) {
         m_listenerNotifier.reset();
         ::close(m_listener);
-        // Removed before the lock goes (the lock file is removed by its own destructor later).
+        // Removed before the lock goes (the lock file goes with m_lock's destructor later).
         ::unlink(QFile::encodeName(m_socketPath).constData());
     }
 }
@@ -101,23 +128,46 @@ QString SingleInstance::keyForCurrentDisplay()
         }
     } else if (platform.startsWith(QLatin1String("wayland"))) {
         display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        // A Wayland display's name is relative to XDG_RUNTIME_DIR, and the lock may lie in a
+        // folder that sessions with other runtime folders share (when that one is not the user's
+        // own): a digest of the display's whole path tells their "wayland-1"s apart.
+        const QString whole = QDir::isAbsolutePath(display)
+                                  ? display
+                                  : qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + display;
+        display += QLatin1Char('-') + QString::number(qChecksum(whole.toUtf8()), 16);
     }
     return fileNamePart(display.isEmpty() ? platform : platform + QLatin1Char('-') + display);
 }
 
-SingleInstance::Role SingleInstance::start()
+SingleInstance::Role SingleInstance::start(const QString& activationToken)
 {
-    if (m_lock.tryLock(0)) {
+    if (!m_lock) {
+        std::fputs("paradon: kullanıcıya özel bir çalışma klasörü bulunamadı; Paradon ayrı bir "
+                   "kopya olarak açılıyor\n",
+                   stderr);
+        return Role::First;
+    }
+    switch (m_lock->tryLock()) {
+    case InstanceLock::Result::Taken:
+        listen();
+        return Role::First;
+    case InstanceLock::Result::Failed:
+        // No lock file can be made there: run as a copy of its own rather than not at all.
+        std::fprintf(stderr, "paradon: %s kilitlenemedi; Paradon ayrı bir kopya olarak açılıyor\n",
+                     qPrintable(QDir::toNativeSeparators(m_lock->path())));
+        return Role::First;
+    case InstanceLock::Result::Held:
+        break;
+    }
+    if (askRunningCopy(activationToken)) {
+        return Role::Forwarded;
+    }
+    // A copy that did not answer may be one that has ended meanwhile: then the lock is free.
+    if (m_lock->tryLock() == InstanceLock::Result::Taken) {
         listen();
         return Role::First;
     }
-    if (m_lock.error() != QLockFile::LockFailedError) {
-        // No lock file can be made there: run as a copy of its own rather than not at all.
-        std::fprintf(stderr, "paradon: %s kilitlenemedi; Paradon ayrı bir kopya olarak açılıyor\n",
-                     qPrintable(QDir::toNativeSeparators(m_lock.fileName())));
-        return Role::First;
-    }
-    return askRunningCopy() ? Role::Forwarded : Role::NoAnswer;
+    return Role::NoAnswer;
 }
 
 void SingleInstance::listen()
@@ -150,7 +200,7 @@ void SingleInstance::listen()
     if (bound != 0) {
         return fail("bind");
     }
-    if (::listen(m_listener, 8) != 0) {
+    if (::listen(m_listener, 32) != 0) {
         return fail("listen");
     }
     m_listenerNotifier = std::make_unique<QSocketNotifier>(m_listener, QSocketNotifier::Read);
@@ -163,18 +213,59 @@ void SingleInstance::acceptLaunches()
     for (;;) {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
+            }
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The waiting connection stays readable: without a pause this would spin. The
+                // oldest connections make room for the next try: a launch sends its request as
+                // it connects and is served as it is accepted, so what is held is idle.
+                int made = 0;
+                for (Connection& oldest : m_connections) {
+                    if (made == kConnectionLimit / 2) {
+                        break;
+                    }
+                    if (oldest.fd >= 0) {
+                        drop(oldest);
+                        ++made;
+                    }
+                }
+                m_backOffMs = std::min(m_backOffMs ? m_backOffMs * 2 : kBackOffFirstMs,
+                                       kBackOffLastMs);
+                m_listenerNotifier->setEnabled(false);
+                m_backOff.start(m_backOffMs);
+            }
             return; // EAGAIN: no more waiting launches
+        }
+        m_backOffMs = 0;
+        qsizetype held = std::count_if(m_connections.begin(), m_connections.end(),
+                                       [](const Connection& c) { return c.fd >= 0; });
+        for (Connection& oldest : m_connections) {
+            if (held < kConnectionLimit) {
+                break;
+            }
+            if (oldest.fd >= 0) {
+                drop(oldest);
+                --held;
+            }
         }
         Connection& connection = m_connections.emplace_back();
         connection.fd = fd;
+        connection.deadline = QDeadlineTimer(kIdleTimeoutMs);
         connection.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(connection.notifier.get(), &QSocketNotifier::activated, this,
                 [this, &connection] { readRequest(connection); });
+        // A launch writes its request right after connecting: mostly it is there already.
+        readRequest(connection);
+        scheduleIdleCheck();
     }
 }
 
 void SingleInstance::readRequest(Connection& connection)
 {
+    if (connection.fd < 0) {
+        return;
+    }
     char buffer[kRequestLimit];
     const ssize_t count = ::read(connection.fd, buffer, sizeof buffer);
     if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -185,12 +276,17 @@ void SingleInstance::readRequest(Connection& connection)
         return;
     }
     connection.request.append(buffer, count);
-    if (connection.request.endsWith('\n')) {
-        if (connection.request == kShowRequest) {
-            emit showRequested();
+    const qsizetype end = connection.request.indexOf('\n');
+    if (end >= 0) {
+        const QByteArray line = connection.request.left(end);
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray verb = space < 0 ? line : line.left(space);
+        const QByteArray token = space < 0 ? QByteArray() : line.mid(space + 1);
+        if (end == connection.request.size() - 1 && verb == kShowRequest && isToken(token)) {
+            emit showRequested(QString::fromLatin1(token));
             // Six bytes into an empty socket buffer: written whole, never blocks.
             [[maybe_unused]] const ssize_t written =
-                ::write(connection.fd, kShownAnswer, sizeof kShownAnswer - 1);
+                ::send(connection.fd, kShownAnswer, sizeof kShownAnswer - 1, MSG_NOSIGNAL);
         }
         drop(connection);
     } else if (connection.request.size() > kRequestLimit) {
@@ -203,7 +299,7 @@ void SingleInstance::drop(Connection& connection)
     if (connection.fd < 0) {
         return;
     }
-    // This runs inside the notifier's own signal: the notifier and the list entry go later.
+    // This may run inside the notifier's own signal: the notifier and the entry go later.
     connection.notifier->setEnabled(false);
     connection.notifier.release()->deleteLater();
     ::close(connection.fd);
@@ -213,36 +309,89 @@ void SingleInstance::drop(Connection& connection)
         Qt::QueuedConnection);
 }
 
-bool SingleInstance::askRunningCopy()
+void SingleInstance::dropIdle()
+{
+    for (Connection& connection : m_connections) {
+        if (connection.fd >= 0 && connection.deadline.hasExpired()) {
+            drop(connection);
+        }
+    }
+    scheduleIdleCheck();
+}
+
+void SingleInstance::scheduleIdleCheck()
+{
+    qint64 next = -1;
+    for (const Connection& connection : m_connections) {
+        if (connection.fd >= 0) {
+            const qint64 remaining = connection.deadline.remainingTime();
+            next = next < 0 ? remaining : std::min(next, remaining);
+        }
+    }
+    if (next < 0) {
+        m_idleTimer.stop();
+    } else if (!m_idleTimer.isActive() || m_idleTimer.remainingTime() > next) {
+        m_idleTimer.start(int(std::max<qint64>(next, 0)) + 10);
+    }
+}
+
+bool SingleInstance::askRunningCopy(const QString& activationToken)
 {
     sockaddr_un address;
     if (!socketAddress(m_socketPath, address)) {
         return false;
     }
+    QByteArray request(kShowRequest);
+    if (!activationToken.isEmpty() && isToken(activationToken.toLatin1())) {
+        request += ' ' + activationToken.toLatin1();
+    }
+    request += '\n';
     // The running copy listens right after taking the lock, before it builds its windows, and
-    // answers once its event loop runs; a copy that is just starting gets a few seconds.
-    const QDeadlineTimer deadline(5000);
+    // answers once its event loop runs. Everything here is non-blocking and bounded by one
+    // deadline: a copy that is stopped, or whose queue is full, costs this launch only that
+    // time. SIGTERM and SIGINT keep their default action until this returns (see main).
+    const QDeadlineTimer deadline(kAnswerTimeoutMs);
     while (!deadline.hasExpired()) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) {
             return false;
         }
+        // A Unix socket connects at once or not at all: EAGAIN when the queue is full,
+        // ECONNREFUSED or ENOENT while nothing listens yet.
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             ::close(fd);
-            QThread::msleep(50);
+            sleepMs(50);
             continue;
         }
         QByteArray answer;
-        bool sent =
-            ::write(fd, kShowRequest, sizeof kShowRequest - 1) == ssize_t(sizeof kShowRequest - 1);
-        while (sent && !answer.endsWith('\n') && answer.size() <= kRequestLimit) {
-            pollfd readable{fd, POLLIN, 0};
-            const int remaining = int(std::clamp<qint64>(deadline.remainingTime(), 0, 5000));
-            if (::poll(&readable, 1, remaining) <= 0) {
+        qsizetype sent = 0;
+        while (!deadline.hasExpired() && !answer.endsWith('\n') && answer.size() <= kRequestLimit) {
+            pollfd ready{fd, short(sent < request.size() ? POLLOUT : POLLIN), 0};
+            const int remaining = int(std::clamp<qint64>(deadline.remainingTime(), 0, kAnswerTimeoutMs));
+            const int polled = ::poll(&ready, 1, remaining);
+            if (polled < 0 && errno == EINTR) {
+                continue;
+            }
+            if (polled <= 0 || (ready.revents & (POLLERR | POLLNVAL))) {
                 break;
             }
-            char buffer[kRequestLimit];
+            if (sent < request.size()) {
+                const ssize_t count = ::send(fd, request.constData() + sent,
+                                             size_t(request.size() - sent), MSG_NOSIGNAL);
+                if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+                    continue;
+                }
+                if (count <= 0) {
+                    break;
+                }
+                sent += count;
+                continue;
+            }
+            char buffer[64];
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+                continue;
+            }
             if (count <= 0) {
                 break;
             }

@@ -3,13 +3,18 @@
 # client on a compositor without wlroots' protocols, as on GNOME or Plasma, with a private
 # session bus on which tests/transfer/portal-stand-in.py plays org.freedesktop.portal.Desktop
 # and records every call; xdotool types into Paradon through weston's X11 keyboard.
-#   portal-e2e.sh PARADON STAND_IN consent|refused|token
+#   portal-e2e.sh PARADON STAND_IN consent|refused|token|token-link|token-huge
 # consent: the stand-in records CreateSession, SelectDevices (keyboard, persist_mode 2), Start
 #          and a keysym press and release for each character of the number; the user's
 #          clipboard is the same before and after.
 # refused: the user refuses the dialog: the number is left on the clipboard with the message,
 #          and a second F2 in the same run asks no second time.
 # token:   the restore token that the first run received is handed over by the second run.
+# token-link: a symbolic link to another file planted at the token's path: the file's content is
+#          not sent as a token, and the file keeps its content and mode; the new token replaces
+#          the link.
+# token-huge: a 200 MB file at the token's path is not read (the program's peak memory stays
+#          far below it), not sent, and is replaced by the new token.
 set -euo pipefail
 
 program=$1
@@ -164,6 +169,42 @@ run_token() {
     portal_calls | grep "^SelectDevices .* token=token-1$" >/dev/null ||
         fail "the second run passed no token: $(portal_calls | grep SelectDevices)"
     clipboard_is abc || fail "the user's clipboard holds '$(wl-paste 2>/dev/null)'"
+}
+
+token_file="$XDG_CONFIG_HOME/Paradon/portal-restore-token"
+
+# F2 with something planted at the token's path: no token goes to the portal, and the new one
+# takes the path's place as a file of the user's own.
+planted_token_not_used() {
+    start_portal --consent given
+    copy_users_text
+    start_program
+    f2_types 42
+    portal_calls | grep "^SelectDevices .* token=-$" >/dev/null ||
+        fail "a token was sent: $(portal_calls | grep SelectDevices)"
+    wait_for 5 test -f "$token_file" -a ! -L "$token_file" || fail "no token file of its own"
+    [ "$(cat "$token_file")" = token-1 ] || fail "the token file holds '$(head -c 100 "$token_file")'"
+    [ "$(stat -c %a "$token_file")" = 600 ] || fail "the token file is not private"
+}
+
+run_token-link() {
+    mkdir -p "$(dirname "$token_file")"
+    printf 'not a token\n' >"$work/victim"
+    chmod 644 "$work/victim"
+    ln -s "$work/victim" "$token_file"
+    planted_token_not_used
+    [ "$(cat "$work/victim")" = "not a token" ] || fail "the link's target was overwritten"
+    [ "$(stat -c %a "$work/victim")" = 644 ] || fail "the link's target changed its mode"
+}
+
+run_token-huge() {
+    mkdir -p "$(dirname "$token_file")"
+    head -c 200000000 /dev/zero | tr '\0' 'a' >"$token_file"
+    chmod 600 "$token_file"
+    planted_token_not_used
+    local peak
+    peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")
+    [ "$peak" -lt 150000 ] || fail "the program's peak memory was $peak kB"
 }
 
 "run_$scenario"

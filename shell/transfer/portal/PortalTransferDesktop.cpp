@@ -1,17 +1,15 @@
 #include "shell/transfer/portal/PortalTransferDesktop.h"
 
+#include "shell/desktop/PrivateFile.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <chrono>
 
@@ -426,27 +424,24 @@ quint32 PortalTransferDesktop::keysymOf(char32_t character)
 
 QString PortalTransferDesktop::readToken() const
 {
-    QFile file(m_tokenFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+    // A token is a short line; anything larger, or not a plain file of the user's own, is no
+    // token of ours and is removed, so that the portal asks for consent again.
+    constexpr qint64 kTokenLimit = 4096;
+    const privatefile::ReadResult result = privatefile::readPrivateFile(m_tokenFile, kTokenLimit);
+    if (result.status == privatefile::ReadStatus::Refused) {
+        qCDebug(lcPortal) << "the restore token file was not trusted and is removed:" << m_tokenFile;
     }
-    return QString::fromUtf8(file.readAll()).trimmed();
+    return QString::fromUtf8(result.content).trimmed();
 }
 
 void PortalTransferDesktop::writeToken(const QString& token) const
 {
     if (token.isEmpty()) {
-        QFile::remove(m_tokenFile);
+        privatefile::removePrivateFile(m_tokenFile);
         return;
     }
-    QDir().mkpath(QFileInfo(m_tokenFile).absolutePath());
-    QSaveFile file(m_tokenFile);
     // The token lets the next run type keys without asking: for this user's eyes only.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!privatefile::writePrivateFile(m_tokenFile, token.toUtf8())) {
         qCDebug(lcPortal) << "the restore token could not be kept in" << m_tokenFile;
-        return;
     }
-    file.write(token.toUtf8());
-    file.commit();
 }
