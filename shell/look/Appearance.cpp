@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -207,7 +208,8 @@ namespace {
 // How wide the ink of `text` in `font` is, in layout pixels, drawn at `scale` (twice, a pixel
 // apart, where `twice`): metrics do not tell it, as the bitmap face's glyph boxes hold blank
 // columns and the outline face's are rounded to whole layout pixels.
-qreal inkWidth(const QFont& font, const QString& text, qreal scale, bool twice)
+qreal inkWidth(const QFont& font, const QString& text, qreal scale, bool twice,
+               qreal widening = 0)
 {
     const QFontMetricsF metrics(font);
     constexpr int kMargin = 4;
@@ -220,7 +222,16 @@ qreal inkWidth(const QFont& font, const QString& text, qreal scale, bool twice)
         painter.setFont(font);
         painter.setPen(Qt::black);
         const QPointF origin(kMargin, kMargin + metrics.ascent());
-        painter.drawText(origin, text);
+        if (widening > 0) {
+            QPainterPath path;
+            path.addText(origin, font, text);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(path, Qt::black);
+            painter.strokePath(path, QPen(Qt::black, widening, Qt::SolidLine, Qt::RoundCap,
+                                          Qt::RoundJoin));
+        } else {
+            painter.drawText(origin, text);
+        }
         if (twice) {
             painter.drawText(origin + QPointF(1, 0), text);
         }
@@ -269,6 +280,11 @@ QFont scaledFont(const QFont& font, const QString& text)
         outline.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoAntialias));
         outline.setHintingPreference(QFont::PreferVerticalHinting);
     }
+    // Tahoma's bold face (fonts-wine's) is hardly heavier than its regular one, and wider: its
+    // glyphs squeezed into the layout's widths run into each other. The regular face, drawn
+    // widened (kBoldWidening), is the layout's bold: the bitmap face a layout pixel heavier.
+    const bool widened = font.bold();
+    outline.setBold(false);
     outline.setLetterSpacing(QFont::PercentageSpacing, 100);
     // The ink from the first glyph's left edge to the last one's right edge is what the eye
     // measures; the spacing stretches every advance but the last glyph's shape.
@@ -276,7 +292,8 @@ QFont scaledFont(const QFont& font, const QString& text)
     if (head > 0) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const qreal scale = screen != nullptr ? screen->devicePixelRatio() : 1.0;
-        const qreal ends = inkWidth(outline, text, scale, false) - head;
+        const qreal ends =
+            inkWidth(outline, text, scale, false, widened ? kBoldWidening : 0) - head;
         const qreal spacing = 100 * (referenceInkWidth(font, text) - ends) / head;
         outline.setLetterSpacing(QFont::PercentageSpacing, qBound<qreal>(50, spacing, 200));
     }

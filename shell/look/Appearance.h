@@ -58,9 +58,13 @@ qreal referenceInkWidth(const QFont& font, const QString& text);
 // The distance between wrapped lines at 100 % in `font`.
 qreal referenceLineSpacing(const QFont& font);
 // The font `text` is drawn in at other scales: an outline face whose glyphs grow with the scale,
-// bold drawn as a bold face, whole-pixel fonts anti-aliased, with its advances stretched or
+// its regular face for bold text too (drawn widened, kBoldWidening), whole-pixel fonts
+// anti-aliased, with its advances stretched or
 // narrowed so that the text's ink is as wide as at 100 %, times the scale.
 QFont scaledFont(const QFont& font, const QString& text);
+// How much wider than scaledFont's regular face a bold text's strokes are drawn at other scales,
+// in layout pixels: its outline filled and stroked this wide.
+inline constexpr qreal kBoldWidening = 0.5;
 // Bitmap fonts cannot be thickened: a bold text in such a family without a bold face of its own
 // is drawn twice, a pixel apart, in the regular face this returns. Nothing when `font` draws
 // its own bold.

@@ -114,14 +114,6 @@ void FormLabel::paintEvent(QPaintEvent* event)
     }
 }
 
-namespace {
-
-// How much heavier than the outline face's bold a bold text is drawn at other scales, in
-// layout pixels.
-constexpr qreal kBoldWidening = 0.5;
-
-} // namespace
-
 void FormLabel::paintScaled(const QString& shown)
 {
     // At other scales the text is laid out here, not by QLabel: its font keeps the width the
@@ -177,17 +169,16 @@ void FormLabel::paintScaled(const QString& shown)
         } else if (alignment() & Qt::AlignRight) {
             left += area.width() - width;
         }
-        if (drawn.bold()) {
-            // Tahoma's bold face (fonts-wine's) is hardly heavier than its regular one; the
-            // layout's bold text is the bitmap face a layout pixel heavier. Its outline, filled
-            // and widened by half a layout pixel, is that weight, each stem drawn once.
+        if (font().bold()) {
+            // The layout's bold text is the bitmap face a layout pixel heavier: the outline,
+            // filled and stroked, is that weight, each stem drawn once.
             QPainterPath path;
             path.addText(QPointF(left, baseline), drawn, line);
             const QColor colour = painter.pen().color();
             painter.setRenderHint(QPainter::Antialiasing);
             painter.fillPath(path, colour);
-            painter.strokePath(path, QPen(colour, kBoldWidening, Qt::SolidLine, Qt::RoundCap,
-                                          Qt::RoundJoin));
+            painter.strokePath(path, QPen(colour, appearance::kBoldWidening, Qt::SolidLine,
+                                          Qt::RoundCap, Qt::RoundJoin));
         } else {
             painter.drawText(QPointF(left, baseline), line);
         }
