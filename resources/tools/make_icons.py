@@ -62,11 +62,11 @@ def hex_colour(text):
 
 def draw_small(size):
     """The icon at `size` (16 or 24) pixels, each pixel placed by hand as the rules above say."""
-    spec = SMALL[size]
+    drawing = SMALL[size]
     picture = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     put = picture.putpixel
     outline, key_shadow = hex_colour("#280000"), hex_colour("#3c0000")
-    left, top, right, bottom = spec["body"]
+    left, top, right, bottom = drawing["body"]
     for y in range(top, bottom + 1):
         for x in range(left, right + 1):
             corner = x in (left, right) and y in (top, bottom)
@@ -75,33 +75,33 @@ def draw_small(size):
             edge = x in (left, right) or y in (top, bottom)
             face = mix(hex_colour("#b01818"), hex_colour("#600000"), (y - top) / (bottom - top))
             put((x, y), (*(outline if edge else face), 255))
-    d_left, d_top, d_right, d_bottom = spec["display"]
+    d_left, d_top, d_right, d_bottom = drawing["display"]
     for y in range(d_top, d_bottom + 1):
         for x in range(d_left, d_right + 1):
-            frame = spec["display_frame"] and (x in (d_left, d_right) or y in (d_top, d_bottom))
+            frame = drawing["display_frame"] and (x in (d_left, d_right) or y in (d_top, d_bottom))
             put((x, y), (*hex_colour("#143214" if frame else "#d5ffd5"), 255))
-    key_width, key_height = spec["key_size"]
-    for key_top in spec["key_rows"]:
-        for key_left in spec["key_columns"]:
+    key_width, key_height = drawing["key_size"]
+    for key_top in drawing["key_rows"]:
+        for key_left in drawing["key_columns"]:
             for y in range(key_top, key_top + key_height):
                 for x in range(key_left, key_left + key_width):
                     put((x, y), (*hex_colour("#faf0d7"), 255))
             if key_height > 2:
                 for x in range(key_left, key_left + key_width):
                     put((x, key_top + key_height), (*key_shadow, 255))
-    cx, cy, radius = spec["coin"]
+    cx, cy, radius = drawing["coin"]
     for y in range(size):
         for x in range(size):
             distance = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
             if distance >= radius:
                 continue
-            if distance >= radius - spec["rim"]:
+            if distance >= radius - drawing["rim"]:
                 put((x, y), (*hex_colour("#462d00"), 255))
                 continue
             # Lit from the upper left, as the SVG's radial gradient is.
             light = ((x + 0.5 - (cx - radius / 2)) ** 2 + (y + 0.5 - (cy - radius / 2)) ** 2) ** 0.5
             put((x, y), (*mix(hex_colour("#ffec8c"), hex_colour("#c88c0a"), light / (1.4 * radius)), 255))
-    letter_left, letter_top, rows = spec["letters"]
+    letter_left, letter_top, rows = drawing["letters"]
     for dy, row in enumerate(rows):
         for dx, cell in enumerate(row):
             if cell == "#":
