@@ -8,8 +8,11 @@
 Writes resources/icons/NxN/paradon.png for the hicolor theme (RGBA) and resources/paradon.png,
 the 48 x 48 picture: 8-bit palette with a one-bit transparency mask (index 255), as the
 classic icon formats have it, and resources/paradon.bmp, the same pixels as the program embeds
-them (32-bit BMP with alpha). Needs rsvg-convert (librsvg2-bin) and
-python3-pil, under Debian's /usr/bin/python3.
+them (32-bit BMP with alpha). The 16 and 24 pixel sizes are not the SVG scaled down (its
+outlines fall between pixels there: a half-transparent top row, a "TL" that reads "II") but
+the same drawing redone on their pixel grid, below; the program embeds them as
+paradon-16.bmp and paradon-24.bmp for the title bar and the tray. Needs rsvg-convert
+(librsvg2-bin) and python3-pil, under Debian's /usr/bin/python3.
 """
 
 import io
@@ -30,6 +33,80 @@ def render(size):
         ["rsvg-convert", "--width", str(size), "--height", str(size), str(SOURCE)],
         check=True, capture_output=True).stdout
     return Image.open(io.BytesIO(png)).convert("RGBA")
+
+
+# The small sizes, drawn on their pixel grid: the calculator's body with its dark outline, the
+# light green display, cream keys, and the gold coin with a dark rim and a pixel "TL". Every
+# edge on a whole pixel, every pixel opaque or transparent.
+SMALL = {
+    16: dict(body=(1, 0, 12, 15), display=(3, 2, 10, 4), display_frame=False,
+             key_columns=(3, 6, 9), key_rows=(6, 9, 12), key_size=(2, 2),
+             coin=(10.5, 10.5, 5.5), rim=1.0,
+             letters=(7, 8, ["###.#..", ".#..#..", ".#..#..", ".#..#..", ".#..###"])),
+    24: dict(body=(1, 0, 17, 23), display=(3, 2, 15, 6), display_frame=True,
+             key_columns=(3, 7, 11), key_rows=(8, 13, 18), key_size=(3, 3),
+             coin=(17.0, 17.0, 7.0), rim=1.2,
+             letters=(12, 14, ["#####.#...", "..#...#...", "..#...#...", "..#...#...",
+                               "..#...#...", "..#...#...", "..#...####"])),
+}
+
+
+def mix(a, b, t):
+    t = max(0.0, min(1.0, t))
+    return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
+
+
+def hex_colour(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def draw_small(size):
+    """The icon at `size` (16 or 24) pixels, each pixel placed by hand as the rules above say."""
+    drawing = SMALL[size]
+    picture = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    put = picture.putpixel
+    outline, key_shadow = hex_colour("#280000"), hex_colour("#3c0000")
+    left, top, right, bottom = drawing["body"]
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            corner = x in (left, right) and y in (top, bottom)
+            if corner:
+                continue
+            edge = x in (left, right) or y in (top, bottom)
+            face = mix(hex_colour("#b01818"), hex_colour("#600000"), (y - top) / (bottom - top))
+            put((x, y), (*(outline if edge else face), 255))
+    d_left, d_top, d_right, d_bottom = drawing["display"]
+    for y in range(d_top, d_bottom + 1):
+        for x in range(d_left, d_right + 1):
+            frame = drawing["display_frame"] and (x in (d_left, d_right) or y in (d_top, d_bottom))
+            put((x, y), (*hex_colour("#143214" if frame else "#d5ffd5"), 255))
+    key_width, key_height = drawing["key_size"]
+    for key_top in drawing["key_rows"]:
+        for key_left in drawing["key_columns"]:
+            for y in range(key_top, key_top + key_height):
+                for x in range(key_left, key_left + key_width):
+                    put((x, y), (*hex_colour("#faf0d7"), 255))
+            if key_height > 2:
+                for x in range(key_left, key_left + key_width):
+                    put((x, key_top + key_height), (*key_shadow, 255))
+    cx, cy, radius = drawing["coin"]
+    for y in range(size):
+        for x in range(size):
+            distance = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
+            if distance >= radius:
+                continue
+            if distance >= radius - drawing["rim"]:
+                put((x, y), (*hex_colour("#462d00"), 255))
+                continue
+            # Lit from the upper left, as the SVG's radial gradient is.
+            light = ((x + 0.5 - (cx - radius / 2)) ** 2 + (y + 0.5 - (cy - radius / 2)) ** 2) ** 0.5
+            put((x, y), (*mix(hex_colour("#ffec8c"), hex_colour("#c88c0a"), light / (1.4 * radius)), 255))
+    letter_left, letter_top, rows = drawing["letters"]
+    for dy, row in enumerate(rows):
+        for dx, cell in enumerate(row):
+            if cell == "#":
+                put((letter_left + dx, letter_top + dy), (*hex_colour("#6e3c00"), 255))
+    return picture
 
 
 def to_palette_with_mask(rgba):
@@ -74,12 +151,16 @@ def bmp_with_alpha(picture):
 def pictures():
     """(path under resources/, picture) for every PNG made from the SVG, and the embedded
     icon's BMP (compared by its pixels too)."""
-    made = [(Path("icons") / f"{n}x{n}" / "paradon.png", render(n)) for n in THEME_SIZES]
+    made = [(Path("icons") / f"{n}x{n}" / "paradon.png", draw_small(n) if n in SMALL else render(n))
+            for n in THEME_SIZES]
     icon = to_palette_with_mask(render(48))
     made.append((Path("paradon.png"), icon))
     made.append((Path("paradon.bmp"), Image.open(io.BytesIO(bmp_with_alpha(icon)))))
     # For screens scaled above 100 %: the same icon drawn at twice the size, with its soft edges.
     made.append((Path("paradon@2x.bmp"), Image.open(io.BytesIO(bmp_with_alpha(render(96))))))
+    # The title bar's and the tray's small sizes, drawn for their pixels.
+    for n in SMALL:
+        made.append((Path(f"paradon-{n}.bmp"), Image.open(io.BytesIO(bmp_with_alpha(draw_small(n))))))
     return made
 
 

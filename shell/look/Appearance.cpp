@@ -7,9 +7,14 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QtMath>
 
 namespace appearance {
 
@@ -162,20 +167,149 @@ QFont smallTahomaFont(int pixelSize, bool bold)
     return font;
 }
 
+QFont breakdownFont(int pixelSize)
+{
+    QFont font = smallTahomaFont(pixelSize, true);
+    // Vertical hinting only: the glyphs sit on whole rows as with full hinting, and the advances
+    // stay Tahoma's own (129 pixels for "123.456.789.012 YTL,45 YKr" in the 144-pixel label,
+    // where full hinting takes 155).
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    return font;
+}
+
+bool scaled()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr && !qFuzzyCompare(screen->devicePixelRatio(), 1.0);
+}
+
+QFont referenceFont(const QFont& font)
+{
+    if (!isFormStandIn(font)) {
+        return font;
+    }
+    QFont bitmap(QString::fromLatin1(kFormFamily));
+    bitmap.setPixelSize(font.pixelSize());
+    bitmap.setBold(font.bold());
+    bitmap.setStyleStrategy(QFont::NoFontMerging);
+    return bitmap;
+}
+
+qreal referenceWidth(const QFont& font, const QString& text)
+{
+    const QFont reference = referenceFont(font);
+    const std::optional<QFont> overstrike = overstrikeFont(reference);
+    const qreal width = QFontMetricsF(overstrike ? *overstrike : reference).horizontalAdvance(text);
+    return overstrike ? width + 1 : width;
+}
+
+namespace {
+
+// How wide the ink of `text` in `font` is, in layout pixels, drawn at `scale` (twice, a pixel
+// apart, where `twice`): metrics do not tell it, as the bitmap face's glyph boxes hold blank
+// columns and the outline face's are rounded to whole layout pixels.
+qreal inkWidth(const QFont& font, const QString& text, qreal scale, bool twice,
+               qreal widening = 0)
+{
+    const QFontMetricsF metrics(font);
+    constexpr int kMargin = 4;
+    QImage image(qCeil((metrics.horizontalAdvance(text) + 2 * kMargin + 1) * scale),
+                 qCeil((metrics.height() + 2 * kMargin) * scale), QImage::Format_Grayscale8);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QPointF origin(kMargin, kMargin + metrics.ascent());
+        if (widening > 0) {
+            QPainterPath path;
+            path.addText(origin, font, text);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(path, Qt::black);
+            painter.strokePath(path, QPen(Qt::black, widening, Qt::SolidLine, Qt::RoundCap,
+                                          Qt::RoundJoin));
+        } else {
+            painter.drawText(origin, text);
+        }
+        if (twice) {
+            painter.drawText(origin + QPointF(1, 0), text);
+        }
+    }
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : (last - first + 1) / scale;
+}
+
+} // namespace
+
+qreal referenceInkWidth(const QFont& font, const QString& text)
+{
+    const QFont reference = referenceFont(font);
+    static QHash<QString, qreal> known;
+    const QString key = reference.key() + QLatin1Char('\n') + text;
+    if (const auto found = known.constFind(key); found != known.constEnd()) {
+        return found.value();
+    }
+    const std::optional<QFont> overstrike = overstrikeFont(reference);
+    const qreal width = inkWidth(overstrike ? *overstrike : reference, text, 1, overstrike.has_value());
+    known.insert(key, width);
+    return width;
+}
+
+qreal referenceLineSpacing(const QFont& font)
+{
+    return QFontMetricsF(referenceFont(font)).lineSpacing();
+}
+
+QFont scaledFont(const QFont& font, const QString& text)
+{
+    QFont outline = font;
+    if (font.styleStrategy() & QFont::NoAntialias) {
+        // Whole pixels drawn at a scale are hinted to the scaled size, and their widths no
+        // longer add up to the advances: letters overlap and words fall apart.
+        outline.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoAntialias));
+        outline.setHintingPreference(QFont::PreferVerticalHinting);
+    }
+    // Tahoma's bold face (fonts-wine's) is hardly heavier than its regular one, and wider: its
+    // glyphs squeezed into the layout's widths run into each other. The regular face, drawn
+    // widened (kBoldWidening), is the layout's bold: the bitmap face a layout pixel heavier.
+    const bool widened = font.bold();
+    outline.setBold(false);
+    outline.setLetterSpacing(QFont::PercentageSpacing, 100);
+    // The ink from the first glyph's left edge to the last one's right edge is what the eye
+    // measures; the spacing stretches every advance but the last glyph's shape.
+    const qreal head = QFontMetricsF(outline).horizontalAdvance(text.chopped(1));
+    if (head > 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal scale = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+        const qreal ends =
+            inkWidth(outline, text, scale, false, widened ? kBoldWidening : 0) - head;
+        const qreal spacing = 100 * (referenceInkWidth(font, text) - ends) / head;
+        outline.setLetterSpacing(QFont::PercentageSpacing, qBound<qreal>(50, spacing, 200));
+    }
+    return outline;
+}
+
 std::optional<QFont> overstrikeFont(const QFont& font)
 {
-    if (!font.bold()) {
+    // The bitmap face's outline stand-in at other scales draws its own bold face.
+    if (!font.bold() || isFormStandIn(font)) {
         return std::nullopt;
     }
     // The regular face tells what the family is made of; asking about the bold request itself
     // would load a second font that is never drawn with.
     QFont regular = font;
     regular.setBold(false);
-    // The bitmap face's outline stand-in at other scales keeps its look and its widths: its
-    // own bold runs wider than a label made for the bitmap face holds.
-    if (isFormStandIn(font)) {
-        return regular;
-    }
     const QFontInfo info(regular);
     if (QFontDatabase::isSmoothlyScalable(info.family(), info.styleName())) {
         return std::nullopt;

@@ -41,6 +41,30 @@ QPalette fixedPalette();
 QFont tahomaFont(int pixelSize, bool bold);
 // Tahoma for the small texts of the main window: black whole pixels, no grey edges.
 QFont smallTahomaFont(int pixelSize, bool bold);
+// The font the breakdown label draws in at 100 %: black whole pixels as smallTahomaFont, with
+// Tahoma's own advances (full hinting widens them until a 12-digit amount no longer fits).
+QFont breakdownFont(int pixelSize);
+// Whether windows are drawn at a scale other than 100 %.
+bool scaled();
+// The font `font`'s text is measured in at 100 %: for the bitmap face's outline stand-in the
+// bitmap face itself, otherwise `font`. Qt's text metrics are in layout pixels, the same at
+// every scale.
+QFont referenceFont(const QFont& font);
+// How wide `text` is drawn at 100 % in `font` (a bold bitmap text drawn twice is a pixel wider).
+qreal referenceWidth(const QFont& font, const QString& text);
+// How wide the ink of `text` is at 100 % in `font`, from its first glyph's left edge to its
+// last one's right edge.
+qreal referenceInkWidth(const QFont& font, const QString& text);
+// The distance between wrapped lines at 100 % in `font`.
+qreal referenceLineSpacing(const QFont& font);
+// The font `text` is drawn in at other scales: an outline face whose glyphs grow with the scale,
+// its regular face for bold text too (drawn widened, kBoldWidening), whole-pixel fonts
+// anti-aliased, with its advances stretched or
+// narrowed so that the text's ink is as wide as at 100 %, times the scale.
+QFont scaledFont(const QFont& font, const QString& text);
+// How much wider than scaledFont's regular face a bold text's strokes are drawn at other scales,
+// in layout pixels: its outline filled and stroked this wide.
+inline constexpr qreal kBoldWidening = 0.5;
 // Bitmap fonts cannot be thickened: a bold text in such a family without a bold face of its own
 // is drawn twice, a pixel apart, in the regular face this returns. Nothing when `font` draws
 // its own bold.

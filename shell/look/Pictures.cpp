@@ -86,8 +86,17 @@ QPixmap pixmap(const QString& path, const char* format)
 
 QIcon programIcon()
 {
-    // A BMP with alpha: Qt reads it without libpng and zlib, which nothing else at start needs.
-    return QIcon(pixmap(QStringLiteral(":/paradon/paradon.bmp"), "bmp"));
+    // BMPs with alpha: Qt reads them without libpng and zlib, which nothing else at start needs.
+    QIcon icon(pixmap(QStringLiteral(":/paradon/paradon.bmp"), "bmp"));
+    // Title bars and trays that show 16 or 24 pixels get pictures drawn for that grid, not the
+    // 48-pixel one shrunk into a blur. At other scales they are left out: Qt would pick them,
+    // enlarged, where the twice-the-size drawing is wanted.
+    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr || qFuzzyCompare(application->devicePixelRatio(), 1.0)) {
+        icon.addPixmap(pixmap(QStringLiteral(":/paradon/paradon-16.bmp"), "bmp"));
+        icon.addPixmap(pixmap(QStringLiteral(":/paradon/paradon-24.bmp"), "bmp"));
+    }
+    return icon;
 }
 
 } // namespace pictures

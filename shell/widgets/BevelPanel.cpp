@@ -1,5 +1,7 @@
 #include "shell/widgets/BevelPanel.h"
 
+#include "shell/widgets/Frame.h"
+
 #include <QPainter>
 
 BevelPanel::BevelPanel(Bevel outer, Bevel inner, QWidget* parent)
@@ -11,20 +13,15 @@ void BevelPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QColor light = palette().color(QPalette::Light);
     const QColor dark = palette().color(QPalette::Dark);
-    // QRect's right() and bottom() are the last pixel column and row: the outer bevel runs
-    // along the panel's own edges.
-    QRect frame = rect();
+    // The outer bevel runs along the panel's own edges, the inner one just inside it; each is
+    // a scaled layout pixel wide, on the screen's pixel grid.
+    int inset = 0;
     for (const Bevel bevel : {m_outer, m_inner}) {
         if (bevel == Bevel::None) {
             continue;
         }
         const bool raised = bevel == Bevel::Raised;
-        painter.setPen(raised ? light : dark);
-        painter.drawLine(frame.topLeft(), frame.topRight());
-        painter.drawLine(frame.topLeft(), frame.bottomLeft());
-        painter.setPen(raised ? dark : light);
-        painter.drawLine(frame.bottomLeft(), frame.bottomRight());
-        painter.drawLine(frame.topRight(), frame.bottomRight());
-        frame.adjust(1, 1, -1, -1);
+        widgets::drawFrame(painter, rect(), raised ? light : dark, raised ? dark : light, inset);
+        ++inset;
     }
 }

@@ -1,6 +1,8 @@
 #include "shell/widgets/FormButton.h"
 
+#include "shell/look/Appearance.h"
 #include "shell/look/FormColors.h"
+#include "shell/widgets/Frame.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -58,9 +60,25 @@ void FormButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(borderColor());
-    painter.setBrush(faceColor());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    const widgets::DevicePixels device(painter);
+    if (device.unscaled()) {
+        painter.setPen(borderColor());
+        painter.setBrush(faceColor());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    } else {
+        // A border through the scale would straddle screen pixels (soft grey sides at 125 %):
+        // it runs on the screen's grid instead, its straight sides whole pixels wide.
+        painter.save();
+        const QRect outer = device.map(rect());
+        const int line = device.line();
+        device.drawInScreenPixels();
+        painter.setPen(QPen(borderColor(), line));
+        painter.setBrush(faceColor());
+        const qreal half = line / 2.0;
+        const qreal radius = 3 * device.scale();
+        painter.drawRoundedRect(QRectF(outer).adjusted(half, half, -half, -half), radius, radius);
+        painter.restore();
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
     drawCaption(painter, rect());
 }
@@ -69,6 +87,9 @@ void FormButton::drawCaption(QPainter& painter, const QRect& area) const
 {
     QPalette colors = palette();
     colors.setColor(QPalette::ButtonText, formcolors::text());
+    if (appearance::scaled()) {
+        painter.setFont(appearance::scaledFont(font(), QString(text()).remove(QLatin1Char('&'))));
+    }
     style()->drawItemText(&painter, area, Qt::AlignCenter | Qt::TextShowMnemonic, colors,
                           isEnabled(), text(), QPalette::ButtonText);
 }

@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace {
 
@@ -124,6 +127,10 @@ void FormLabel::paintText(QPaintEvent* event)
         m_overstrikeKnown = true;
     }
     const QString shown = shownText();
+    if (appearance::scaled()) {
+        paintScaled(shown);
+        return;
+    }
     if (!m_overstrike && shown == text()) {
         QLabel::paintEvent(event);
         return;
@@ -140,6 +147,96 @@ void FormLabel::paintText(QPaintEvent* event)
         style()->drawItemText(&painter, area.translated(1, 0), flags, palette(), isEnabled(), shown,
                               foregroundRole());
     }
+}
+
+void FormLabel::paintScaled(const QString& shown)
+{
+    // At other scales the text is laid out here, not by QLabel: its font keeps the width the
+    // text has at 100 % (appearance::scaledFont), and wrapped lines keep the distance they have
+    // at 100 %, where the outline face's own lines are three layout pixels closer.
+    QString laidOut = shown;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QString measured = shown;
+    measured.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFont drawn = appearance::scaledFont(font(), measured);
+    const qreal lineSpacing = qMax(appearance::referenceLineSpacing(font()),
+                                   QFontMetricsF(drawn).lineSpacing());
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+
+    // The lines are broken by a layout and drawn one by one in the painter's font.
+    QTextLayout layout(laidOut, drawn);
+    QTextOption option;
+    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    QList<QString> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        QString part = laidOut.mid(line.textStart(), line.textLength());
+        part.remove(QChar::LineSeparator);
+        // The space a line breaks at takes no room at its end.
+        while (part.endsWith(QLatin1Char(' '))) {
+            part.chop(1);
+        }
+        lines.append(part);
+    }
+    layout.endLayout();
+    const qreal height = lines.size() * lineSpacing;
+    qreal top = area.top();
+    if (alignment() & Qt::AlignVCenter) {
+        top += (area.height() - height) / 2;
+    } else if (alignment() & Qt::AlignBottom) {
+        top += area.height() - height;
+    }
+    QPainter painter(this);
+    painter.setFont(drawn);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                   foregroundRole()));
+    const QFontMetricsF metrics(drawn);
+    // Each line in the middle of its 100 % line's height.
+    qreal baseline = top + (lineSpacing - metrics.height()) / 2 + metrics.ascent();
+    for (const QString& line : std::as_const(lines)) {
+        const qreal width = metrics.horizontalAdvance(line);
+        qreal left = area.left();
+        if (alignment() & Qt::AlignHCenter) {
+            left += (area.width() - width) / 2;
+        } else if (alignment() & Qt::AlignRight) {
+            left += area.width() - width;
+        }
+        if (font().bold()) {
+            // The layout's bold text is the bitmap face a layout pixel heavier: the outline,
+            // filled and stroked, is that weight, each stem drawn once.
+            QPainterPath path;
+            path.addText(QPointF(left, baseline), drawn, line);
+            const QColor colour = painter.pen().color();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(path, colour);
+            painter.strokePath(path, QPen(colour, appearance::kBoldWidening, Qt::SolidLine,
+                                          Qt::RoundCap, Qt::RoundJoin));
+        } else {
+            painter.drawText(QPointF(left, baseline), line);
+        }
+        baseline += lineSpacing;
+    }
+}
+
+QSize FormLabel::sizeHint() const
+{
+    if (!appearance::scaled() || wordWrap() || text().isEmpty()) {
+        return QLabel::sizeHint();
+    }
+    const int frame = 2 * (frameWidth() + margin());
+    return {qCeil(appearance::referenceWidth(font(), text())) + frame,
+            qCeil(appearance::referenceLineSpacing(font())) + frame};
+}
+
+QSize FormLabel::minimumSizeHint() const
+{
+    if (!appearance::scaled() || wordWrap() || text().isEmpty()) {
+        return QLabel::minimumSizeHint();
+    }
+    return sizeHint();
 }
 
 void FormLabel::setLineBreakBefore(const QString& part)

@@ -4,8 +4,9 @@
 #include <optional>
 
 // A label as the windows draw it. Bold text in a bitmap font is drawn twice, one pixel apart,
-// as the original desktop thickens such fonts. A left click emits clicked(). Made a link, it also
-// takes the focus by Tab, is followed with Enter or Space, and is a link to screen readers.
+// as the original desktop thickens such fonts; at other scales the text keeps its 100 % width
+// and line distance. A left click emits clicked(). Made a link, it also takes the focus by Tab,
+// is followed with Enter or Space, and is a link to screen readers.
 class FormLabel : public QLabel {
     Q_OBJECT
 public:
@@ -31,6 +32,10 @@ public:
     // The text as it is drawn.
     QString shownText() const;
 
+    // At other scales a one-line label is as wide as its text at 100 %, times the scale.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void clicked();
 
@@ -43,6 +48,8 @@ protected:
 private:
     void announceText();
     void paintText(QPaintEvent* event);
+    // Draws the text at a scale other than 100 %.
+    void paintScaled(const QString& shown);
 
     bool m_nameFromText = false;
     bool m_link = false;

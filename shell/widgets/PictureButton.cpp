@@ -1,11 +1,13 @@
 #include "shell/widgets/PictureButton.h"
 
+#include "shell/look/Appearance.h"
 #include "shell/look/FormColors.h"
 #include "shell/widgets/Frame.h"
 
 #include <QBitmap>
 #include <QPainter>
 #include <QStyle>
+#include <QtMath>
 
 PictureButton::PictureButton(const QString& text, const QPixmap& glyph, QWidget* parent)
     : FormButton(text, parent), m_glyph(glyph)
@@ -52,7 +54,11 @@ constexpr int kGlyphSpacing = 4;
 int PictureButton::captionWidth() const
 {
     // The "&" that marks the access key takes no room.
-    return fontMetrics().horizontalAdvance(QString(text()).remove(QLatin1Char('&')));
+    const QString caption = QString(text()).remove(QLatin1Char('&'));
+    if (appearance::scaled()) {
+        return qCeil(appearance::referenceWidth(font(), caption));
+    }
+    return fontMetrics().horizontalAdvance(caption);
 }
 
 QRect PictureButton::glyphRect() const
@@ -69,7 +75,9 @@ QRect PictureButton::glyphRect() const
 void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), faceColor());
+    // The face under the whole border: at a fractional scale the border lies on the screen's
+    // pixel grid, the face's edges would not, and no pixel may stay between them.
+    painter.fillRect(rect(), faceColor());
     widgets::drawFrame(painter, rect(), borderColor());
 
     const int caption = captionWidth();

@@ -18,6 +18,16 @@ QPoint keptInside(const QRect& frame, const QRect& available)
     return {x, y};
 }
 
+QRect fittedInside(const QRect& frame, const QRect& available)
+{
+    if (available.isEmpty()) {
+        return frame;
+    }
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(available.size()));
+    fitted.moveTopLeft(keptInside(fitted, available));
+    return fitted;
+}
+
 QPoint centred(const QRect& frame, const QRect& available)
 {
     QRect result = frame;

@@ -14,6 +14,9 @@ namespace screenplacement {
 // The top-left corner that moves `frame` the least and keeps it inside `available`; where it is
 // larger than `available`, its top-left corner (title bar and close box) stays inside.
 QPoint keptInside(const QRect& frame, const QRect& available);
+// `frame` made no larger than `available` (a window larger than the screen shrinks to it), then
+// moved the least that keeps it inside.
+QRect fittedInside(const QRect& frame, const QRect& available);
 // The top-left corner that centres `frame` in `available`.
 QPoint centred(const QRect& frame, const QRect& available);
 // `window`'s frame margins; while it has none (before the window manager first framed it),

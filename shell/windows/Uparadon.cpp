@@ -166,7 +166,7 @@ void TForm1::createControls()
     bilgi->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Screen readers read the amount the label shows, not only what the label is.
     bilgi->setNameFromText(true);
-    bilgi->setFont(appearance::smallTahomaFont(9, true));
+    bilgi->setFont(appearance::breakdownFont(9));
     m_binding->setBreakdownLabel(bilgi);
 
     Label7 =
@@ -276,6 +276,11 @@ void TForm1::showEvent(QShowEvent* event)
         return;
     }
     m_shown = true;
+    // Where the frame is known as the window shows, it is kept on the screen at once.
+    if (frameGeometry() != geometry()) {
+        m_framePlaced = true;
+        keepOnScreen();
+    }
     // The first field in tab order takes the focus when the window first shows, and its enter
     // handler runs (Qt would give it with the window's activation, which runs no handler).
     calc().focusField(&calc().txteskitl);

@@ -2,6 +2,7 @@
 
 #include "shell/accessibility/FrameAccessible.h"
 #include "shell/look/Appearance.h"
+#include "shell/windows/ScreenPlacement.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -33,7 +34,40 @@ void TForm2::setVisible(bool visible)
     if (visible) {
         RichEdit1();
     }
+    // Its designed place and size are for a 96-dpi screen: at 150 % on a 1366 x 768 screen the
+    // window would reach under the screen's bottom edge, at 200 % mostly off the screen.
+    if (visible && !isVisible()) {
+        keepOnScreen();
+    }
     QWidget::setVisible(visible);
+    // Where the frame is known as the window shows, it is counted at once.
+    if (visible && !m_framePlaced && frameGeometry() != geometry()) {
+        m_framePlaced = true;
+        keepOnScreen();
+    }
+}
+
+void TForm2::keepOnScreen()
+{
+    const QRect frame = screenplacement::expectedFrame(this);
+    const QRect fitted = screenplacement::fittedInside(frame, screenplacement::availableArea(this));
+    if (fitted.size() != frame.size()) {
+        resize(size() - (frame.size() - fitted.size()));
+    }
+    if (fitted.topLeft() != frame.topLeft()) {
+        move(fitted.topLeft());
+    }
+}
+
+void TForm2::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The frame is known only once the window manager has framed the window; the first check
+    // may have borrowed another window's, or had none.
+    if (isVisible() && !m_framePlaced && frameGeometry() != geometry()) {
+        m_framePlaced = true;
+        keepOnScreen();
+    }
 }
 
 QPlainTextEdit* TForm2::RichEdit1()

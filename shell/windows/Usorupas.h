@@ -19,6 +19,13 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
 private:
+    // Shrinks and moves the window, frame included, into the screen's available area.
+    void keepOnScreen();
+
+    bool m_framePlaced = false;
     QPlainTextEdit* m_richEdit = nullptr;
 };

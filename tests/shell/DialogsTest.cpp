@@ -6,6 +6,7 @@
 #include "shell/widgets/LinkPicture.h"
 #include "shell/windows/Hakkinda.h"
 #include "shell/windows/Uparadon.h"
+#include "shell/windows/ScreenPlacement.h"
 #include "shell/windows/Usorupas.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -286,7 +287,12 @@ private slots:
                           [](QWidget* w) { return qobject_cast<TForm2*>(w) && w->isVisible(); }),
             1);
         QCOMPARE(m_help->windowTitle(), QStringLiteral("AÇIKLAMALAR"));
-        QCOMPARE(m_help->pos(), QPoint(301, 176));
+        // Its designed place, moved the least that keeps it on the screen (the offscreen
+        // platform's is 800 pixels wide, where the designed place reaches past the right edge).
+        const QRect designed(QPoint(301, 176), m_help->frameGeometry().size());
+        QCOMPARE(m_help->pos(), screenplacement::keptInside(
+                                    designed, m_help->screen()->availableGeometry()));
+        QVERIFY(m_help->screen()->availableGeometry().contains(m_help->frameGeometry()));
 
         // The text box is made when the window first opens, and shown with it.
         auto* text = m_help->findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
