@@ -47,8 +47,9 @@ def main():
         old = Image.open(target).convert("RGBA")
         if new.size != old.size:
             faults.append(f"{name}: the window is {new.size}, the screenshot {old.size}")
-        elif ImageChops.difference(new, old).getbbox() is not None:
-            box = ImageChops.difference(new, old).getbbox()
+        elif new.tobytes() != old.tobytes():
+            # getbbox of an RGBA picture looks at its alpha alone: the colours' difference.
+            box = ImageChops.difference(new.convert("RGB"), old.convert("RGB")).getbbox()
             faults.append(f"{name}: the window differs from the screenshot in {box}")
     if faults:
         print("\n".join(faults), file=sys.stderr)
