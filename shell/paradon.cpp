@@ -82,7 +82,8 @@ int main(int argc, char* argv[])
     // Before the first window: its title goes to Xlib in the C library's encoding.
     startup::makeCharacterTypeUtf8();
     QApplication::setApplicationName(QString::fromLatin1(TForm1::kTitle));
-    QApplication::setDesktopFileName(QStringLiteral("paradon"));
+    // The id the desktop entry is named after: Wayland's app_id, and the portal's name for us.
+    QApplication::setDesktopFileName(QStringLiteral(PARADON_APP_ID));
 
     std::optional<startup::SingleInstance> instance;
     if (!commandLine.newInstance) {

@@ -42,7 +42,11 @@ std::string helpText()
 
 std::string versionText()
 {
+    // The About box shows the window's texts as they were designed, the same in every release;
+    // this says so, since its "Versiyon 1.0" and "Rev 0.0.2" are easily taken for the version.
     return "Paradon " PARADON_VERSION "\n"
+           "Hakkında penceresindeki \"Versiyon 1.0\" ve \"Rev 0.0.2\", o pencerenin her sürümde\n"
+           "aynı kalan yazılarıdır; sürüm, yukarıdaki numaradır.\n"
            "Copyright © 2026 Paradon geliştiricileri\n"
            "Lisans GPLv3+: GNU GPL sürüm 3 ya da sonrası <https://gnu.org/licenses/gpl.html>\n"
            "Bu özgür bir yazılımdır: değiştirip dağıtabilirsiniz. Yasaların izin verdiği\n"

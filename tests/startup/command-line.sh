@@ -58,6 +58,7 @@ dead_wl="Wayland ekranı nothing-here açılamadı \\($work/runtime/nothing-here
 case_ help                         0 out '^Kullanım: paradon \[--new-instance\]$'          -- --help
 case_ help-short                   0 out '^  -h, --help'                                  -- -h
 case_ version                      0 out '^Paradon [0-9]+\.[0-9]+\.[0-9]+$'               -- --version
+case_ version-about-box            0 out '"Versiyon 1\.0" ve "Rev 0\.0\.2"'              -- --version
 case_ version-then-help            0 out '^Paradon [0-9]'                                 -- --version --help
 case_ help-with-new-instance       0 out '^Kullanım'                                      -- --new-instance --help
 case_ help-on-dead-display         0 out '^Kullanım'                  DISPLAY=:$dead      -- --help
