@@ -22,6 +22,17 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
+// The keys still held, for a failure's message. (Two empty lists are not compared with QCOMPARE:
+// Qt 6.4 hands memcmp a null pointer for them, which UBSan reports.)
+QString describe(const QList<int>& held)
+{
+    QStringList keysyms;
+    for (const int keysym : held) {
+        keysyms << QString::number(keysym, 16);
+    }
+    return QStringLiteral("held: ") + keysyms.join(QLatin1Char(' '));
+}
+
 char* toString(const Key& key)
 {
     return qstrdup(QByteArray::number(key.keysym, 16) + (key.state == 1 ? " down" : " up"));
@@ -278,7 +289,7 @@ void PortalTransferDesktopTest::keysArriveInOrderFromAPortalThatServesCallsInAny
         }
         QCOMPARE(keys().mid(before), expected);
     }
-    QCOMPARE(heldKeys(), QList<int>());
+    QVERIFY2(heldKeys().isEmpty(), qPrintable(describe(heldKeys())));
 }
 
 void PortalTransferDesktopTest::failedKeyLeavesNoKeyHeld_data()
@@ -301,10 +312,10 @@ void PortalTransferDesktopTest::failedKeyLeavesNoKeyHeld()
     QVERIFY(!type(QStringLiteral("123")));
 
     // Nothing after the failed key, and every key that went down comes up.
-    QTRY_COMPARE(heldKeys(), QList<int>());
+    QTRY_VERIFY2(heldKeys().isEmpty(), qPrintable(describe(heldKeys())));
     QTest::qWait(100);
     QVERIFY(!keys().contains(Key{0x33, 1}));
-    QCOMPARE(heldKeys(), QList<int>());
+    QVERIFY2(heldKeys().isEmpty(), qPrintable(describe(heldKeys())));
     // The session stays: the next F2 types again.
     QVERIFY(m_desktop->canTypeKeys());
 }
