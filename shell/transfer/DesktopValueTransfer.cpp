@@ -1,11 +1,13 @@
 #include "shell/transfer/DesktopValueTransfer.h"
 
-#include "shell/transfer/ClipboardTransfer.h"
-#include "shell/transfer/QtClipboardDesktop.h"
-#include "shell/transfer/portal/PortalTransferDesktop.h"
+#include "shell/transfer/TransferSteps.h"
+#include "shell/transfer/portal/PortalKeys.h"
+#include "shell/transfer/roles/FocusOnlyWindows.h"
+#include "shell/transfer/roles/NoKeys.h"
+#include "shell/transfer/roles/QtClipboard.h"
 #include "shell/transfer/wayland/WaylandSession.h"
-#include "shell/transfer/wayland/WlrootsTransferDesktop.h"
-#include "shell/transfer/x11/X11TransferDesktop.h"
+#include "shell/transfer/wayland/WlrootsDesktop.h"
+#include "shell/transfer/x11/X11Desktop.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -15,8 +17,16 @@ Q_LOGGING_CATEGORY(lcTransferChoice, "paradon.transfer.choice", QtWarningMsg)
 
 namespace {
 
-// The one place that chooses the desktop layer for this session, and says why.
-std::unique_ptr<TransferDesktop> desktopOfThisSession()
+TransferDesktop qtClipboardAlone(bool restoresUnfocused)
+{
+    return TransferDesktop(std::make_unique<FocusOnlyWindows>(), std::make_unique<NoKeys>(),
+                           std::make_unique<QtClipboard>(restoresUnfocused),
+                           QStringLiteral("Qt's clipboard alone: no keys (F2 leaves the number on "
+                                          "the clipboard)"));
+}
+
+// The one place that combines the roles for this session, and says which and why.
+TransferDesktop desktopOfThisSession()
 {
     const wayland::SessionFacts session = wayland::currentSession();
     qCInfo(lcTransferChoice).nospace()
@@ -24,59 +34,54 @@ std::unique_ptr<TransferDesktop> desktopOfThisSession()
         << session.waylandDisplay << ", XDG_SESSION_TYPE " << session.sessionType;
     if (!wayland::isWaylandSession(session)) {
         if (session.platformName == QLatin1String("xcb")) {
-            auto x11 = std::make_unique<X11TransferDesktop>();
-            if (x11->isConnected()) {
-                qCInfo(lcTransferChoice) << "X11: windows, XTest keys and the clipboard on a "
-                                            "connection of its own";
-                return x11;
+            if (std::optional<TransferDesktop> x11 = x11::x11Desktop()) {
+                return std::move(*x11);
             }
             qCInfo(lcTransferChoice) << "X11, but no connection of its own to the display";
         }
-        qCInfo(lcTransferChoice) << "Qt's clipboard alone: no windows, no keys (F2 leaves the "
-                                    "number on the clipboard)";
-        return std::make_unique<QtClipboardDesktop>();
+        return qtClipboardAlone(true);
     }
     // Under XWayland, X11 keystrokes reach X11 programs only, and the program the user worked in
     // is most likely a Wayland one: the compositor itself is asked, whatever platform Qt runs
     // on. First the wlroots protocols (sway and its kin).
-    auto wlroots = std::make_unique<WlrootsTransferDesktop>();
-    if (wlroots->isUsable()) {
-        qCInfo(lcTransferChoice).nospace()
-            << "wlroots: virtual keyboard, data control, "
-            << (wlroots->listsWindows() ? "foreign toplevels"
-                                        : "no window list (the focus alone tells the windows)");
-        return wlroots;
+    wlroots::Roles compositor = wlroots::compositorRoles();
+    if (compositor.keys && compositor.clipboard) {
+        const bool listed = compositor.windows != nullptr;
+        std::unique_ptr<WindowRole> windows = listed ? std::move(compositor.windows)
+                                                     : std::make_unique<FocusOnlyWindows>();
+        return TransferDesktop(
+            std::move(windows), std::move(compositor.keys), std::move(compositor.clipboard),
+            QStringLiteral("wlroots: virtual keyboard, data control, ") +
+                (listed ? QStringLiteral("foreign toplevels")
+                        : QStringLiteral("no window list (the focus alone tells the windows)")),
+            std::move(compositor.connection));
     }
     // GNOME and Plasma: keys through the desktop portal, which asks the user once. Whether the
     // portal offers RemoteDesktop is learnt at the first F2 without blocking; where it does not,
-    // F2 ends as on QtClipboardDesktop.
-    if (PortalTransferDesktop::portalOnBus(QDBusConnection::sessionBus())) {
-        qCInfo(lcTransferChoice) << "the desktop portal's keys (the compositor offers no virtual "
-                                    "keyboard or data control), Qt's clipboard; the number's "
-                                    "characters are typed";
-        return std::make_unique<PortalTransferDesktop>();
+    // F2 ends as with no keys. Qt's clipboard cannot be put back once another program has the
+    // focus: the number's characters are typed.
+    if (PortalKeys::portalOnBus(QDBusConnection::sessionBus())) {
+        return TransferDesktop(std::make_unique<FocusOnlyWindows>(),
+                               std::make_unique<PortalKeys>(), std::make_unique<QtClipboard>(false),
+                               QStringLiteral("the desktop portal's keys, Qt's clipboard; the "
+                                              "number's characters are typed"));
     }
     // Nothing types keys here: F2 leaves the number on the clipboard and says so.
-    qCInfo(lcTransferChoice) << "Qt's clipboard alone: a Wayland session with neither wlroots' "
-                                "protocols nor the desktop portal";
-    return std::make_unique<QtClipboardDesktop>();
+    qCInfo(lcTransferChoice) << "a Wayland session with neither wlroots' virtual keyboard nor "
+                                "the desktop portal";
+    return qtClipboardAlone(false);
 }
 
 } // namespace
 
 DesktopValueTransfer::DesktopValueTransfer(QObject* parent)
-    : QObject(parent), m_desktop(desktopOfThisSession()),
-      m_transfer(std::make_unique<ClipboardTransfer>(*m_desktop))
+    : QObject(parent), m_desktop(std::make_unique<TransferDesktop>(desktopOfThisSession())),
+      m_transfer(std::make_unique<TransferSteps>(*m_desktop))
 {
-    connect(m_desktop.get(), &TransferDesktop::activeWindowChanged, m_transfer.get(),
-            &ClipboardTransfer::noteActiveWindowChanged);
-    connect(m_desktop.get(), &TransferDesktop::windowClosed, m_transfer.get(),
-            &ClipboardTransfer::noteWindowClosed);
-    connect(m_desktop.get(), &TransferDesktop::clipboardRequested, m_transfer.get(),
-            &ClipboardTransfer::noteClipboardRequest);
-    connect(m_transfer.get(), &ClipboardTransfer::messageForUser, this,
+    qCInfo(lcTransferChoice).noquote() << m_desktop->description();
+    connect(m_transfer.get(), &TransferSteps::messageForUser, this,
             &DesktopValueTransfer::messageForUser);
-    connect(m_transfer.get(), &ClipboardTransfer::ended, this, &DesktopValueTransfer::ended);
+    connect(m_transfer.get(), &TransferSteps::ended, this, &DesktopValueTransfer::ended);
 }
 
 DesktopValueTransfer::~DesktopValueTransfer() = default;

@@ -5,14 +5,12 @@
 #include <QObject>
 #include <memory>
 
-class ClipboardTransfer;
+class TransferSteps;
 class TransferDesktop;
 
-// The value transfer for the desktop this process runs on: the clipboard transfer with the X11
-// layer when the application runs on X11; in a Wayland session, with the wlroots layer where the
-// compositor offers its protocols, else with the desktop portal where there is one (F2 types the
-// number's characters); and with Qt's clipboard alone elsewhere (where F2 leaves the number on
-// the clipboard and says so).
+// The value transfer for the desktop this process runs on: the transfer's steps on the roles
+// this desktop supplies, combined once at start (shell/transfer/README.md says which desktop gets
+// which combination).
 class DesktopValueTransfer : public QObject, public ValueTransferInterface {
     Q_OBJECT
 
@@ -25,13 +23,13 @@ public:
     bool isBusy() const override;
 
 signals:
-    // A text to show in the main window (see ClipboardTransfer::messageForUser).
+    // A text to show in the main window (see TransferSteps::messageForUser).
     void messageForUser(const QString& text);
     // A transfer has ended, however it ended.
     void ended();
 
 private:
-    // The desktop first: the transfer uses it up to the end of its own destruction.
+    // The desktop first: the transfer uses its roles up to the end of its own destruction.
     std::unique_ptr<TransferDesktop> m_desktop;
-    std::unique_ptr<ClipboardTransfer> m_transfer;
+    std::unique_ptr<TransferSteps> m_transfer;
 };

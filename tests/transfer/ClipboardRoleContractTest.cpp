@@ -5,10 +5,7 @@
 // offers and the other reads, so that the content really crosses the display server.
 //
 //   clipboard_role_contract_tests x11|wlroots|qt [Qt Test options]
-#include "shell/transfer/QtClipboardDesktop.h"
-#include "shell/transfer/TransferDesktop.h"
-#include "shell/transfer/wayland/WlrootsTransferDesktop.h"
-#include "shell/transfer/x11/X11TransferDesktop.h"
+#include "TransferLayers.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -28,15 +25,7 @@ QString layerName;
 
 std::unique_ptr<TransferDesktop> makeLayer()
 {
-    if (layerName == QLatin1String("x11")) {
-        auto x11 = std::make_unique<X11TransferDesktop>();
-        return x11->isConnected() ? std::move(x11) : nullptr;
-    }
-    if (layerName == QLatin1String("wlroots")) {
-        auto wlroots = std::make_unique<WlrootsTransferDesktop>();
-        return wlroots->isUsable() ? std::move(wlroots) : nullptr;
-    }
-    return std::make_unique<QtClipboardDesktop>();
+    return transferlayers::make(layerName);
 }
 
 // Whether a second layer reads what the first serves through the display server.
@@ -67,9 +56,9 @@ struct ReadResult {
     ClipboardContent content;
 };
 
-ReadResult readFrom(TransferDesktop& layer, std::chrono::milliseconds budget = 2000ms)
+ReadResult readFrom(ClipboardRole& layer, std::chrono::milliseconds budget = 2000ms)
 {
-    QSignalSpy read(&layer, &TransferDesktop::clipboardRead);
+    QSignalSpy read(&layer, &ClipboardRole::clipboardRead);
     layer.readClipboard(budget);
     ReadResult result;
     if (read.count() > 0 || read.wait(int(budget.count()) + 3000)) {
@@ -93,7 +82,8 @@ const ClipboardFormat* find(const ClipboardContent& content, const QByteArray& n
 // Reads until the content satisfies the check, for a few seconds: a layer on another connection
 // learns of a new clipboard owner by an event of the display server (data control reports the
 // selection to each client on its own time), so its first read may still see the earlier one.
-ReadResult readUntil(TransferDesktop& layer, const std::function<bool(const ClipboardContent&)>& check)
+ReadResult readUntil(ClipboardRole& layer,
+                     const std::function<bool(const ClipboardContent&)>& check)
 {
     ReadResult result;
     for (int round = 0; round < 30; ++round) {
@@ -128,7 +118,8 @@ private:
     // where the platform has a single clipboard connection).
     std::unique_ptr<TransferDesktop> m_owner;
     std::unique_ptr<TransferDesktop> m_reader;
-    TransferDesktop& reader() { return m_reader ? *m_reader : *m_owner; }
+    ClipboardRole& owner() { return m_owner->clipboard(); }
+    ClipboardRole& reader() { return m_reader ? m_reader->clipboard() : m_owner->clipboard(); }
 };
 
 void ClipboardRoleContractTest::init()
@@ -144,7 +135,7 @@ void ClipboardRoleContractTest::init()
 void ClipboardRoleContractTest::cleanup()
 {
     if (m_owner) {
-        m_owner->offer({});
+        owner().offer({});
     }
     m_reader.reset();
     m_owner.reset();
@@ -152,9 +143,9 @@ void ClipboardRoleContractTest::cleanup()
 
 void ClipboardRoleContractTest::offerMakesTheLayerTheOwner()
 {
-    QVERIFY(!m_owner->ownsClipboard() || m_owner->offer({}));
-    QVERIFY(m_owner->offer({format("text/plain", "42")}));
-    QVERIFY(m_owner->ownsClipboard());
+    QVERIFY(!owner().ownsClipboard() || owner().offer({}));
+    QVERIFY(owner().offer({format("text/plain", "42")}));
+    QVERIFY(owner().ownsClipboard());
 }
 
 void ClipboardRoleContractTest::everyFormatIsReadBackByteForByte_data()
@@ -173,7 +164,7 @@ void ClipboardRoleContractTest::everyFormatIsReadBackByteForByte_data()
 void ClipboardRoleContractTest::everyFormatIsReadBackByteForByte()
 {
     QFETCH(ClipboardContent, offered);
-    QVERIFY(m_owner->offer(offered));
+    QVERIFY(owner().offer(offered));
     const ReadResult read = readUntil(reader(), [&](const ClipboardContent& content) {
         return find(content, offered.front().name) != nullptr;
     });
@@ -194,7 +185,7 @@ void ClipboardRoleContractTest::everyFormatIsReadBackByteForByte()
 
 void ClipboardRoleContractTest::formatsWithoutBytesAreLeftOut()
 {
-    QVERIFY(m_owner->offer({format("text/plain", "7"), format("application/x-empty", {})}));
+    QVERIFY(owner().offer({format("text/plain", "7"), format("application/x-empty", {})}));
     const ReadResult read = readUntil(reader(), [](const ClipboardContent& content) {
         return find(content, "text/plain") != nullptr;
     });
@@ -206,9 +197,9 @@ void ClipboardRoleContractTest::formatsWithoutBytesAreLeftOut()
 
 void ClipboardRoleContractTest::emptyOfferEmptiesWhatTheLayerOwns()
 {
-    QVERIFY(m_owner->offer({format("text/plain", "9")}));
-    QVERIFY(m_owner->offer({}));
-    QVERIFY(!m_owner->ownsClipboard());
+    QVERIFY(owner().offer({format("text/plain", "9")}));
+    QVERIFY(owner().offer({}));
+    QVERIFY(!owner().ownsClipboard());
     const ReadResult read =
         readUntil(reader(), [](const ClipboardContent& content) { return content.empty(); });
     QVERIFY(read.arrived);
@@ -221,11 +212,11 @@ void ClipboardRoleContractTest::anotherOwnerEndsOwnership()
     if (!readsAcross()) {
         QSKIP("one clipboard connection in this process: no other owner to play");
     }
-    QVERIFY(m_owner->offer({format("text/plain", "old")}));
-    QVERIFY(m_reader->offer({format("text/plain", "newer")}));
+    QVERIFY(owner().offer({format("text/plain", "old")}));
+    QVERIFY(m_reader->clipboard().offer({format("text/plain", "newer")}));
     // The loss reaches the first owner as an event of the display server.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_owner->ownsClipboard(), 3000);
-    const ReadResult read = readUntil(*m_owner, [](const ClipboardContent& content) {
+    QTRY_VERIFY_WITH_TIMEOUT(!owner().ownsClipboard(), 3000);
+    const ReadResult read = readUntil(owner(), [](const ClipboardContent& content) {
         return find(content, "text/plain") != nullptr;
     });
     QVERIFY(read.complete);
@@ -237,8 +228,8 @@ void ClipboardRoleContractTest::anotherOwnerEndsOwnership()
 void ClipboardRoleContractTest::readingReportsFromTheEventLoop()
 {
     // The steps connect to clipboardRead after asking: a report inside the call would be lost.
-    QVERIFY(m_owner->offer({format("text/plain", "5")}));
-    QSignalSpy read(&reader(), &TransferDesktop::clipboardRead);
+    QVERIFY(owner().offer({format("text/plain", "5")}));
+    QSignalSpy read(&reader(), &ClipboardRole::clipboardRead);
     reader().readClipboard(2000ms);
     QCOMPARE(read.count(), 0);
     QVERIFY(read.wait(5000));

@@ -1,3 +1,5 @@
+#include "shell/transfer/wayland/WlrootsClipboard.h"
+
 #include "shell/transfer/wayland/WlrootsConnection.h"
 
 #include "shell/transfer/ClipboardKeeper.h"
@@ -93,28 +95,39 @@ void serveKeptContent(const ClipboardContent& content, const std::function<void(
 
 } // namespace
 
-void WlrootsTransferDesktop::Connection::dataOffer(void* data, zwlr_data_control_device_v1*,
+WlrootsClipboard::WlrootsClipboard(WlrootsConnection& w, QObject* parent)
+    : ClipboardRole(parent), m_w(&w)
+{
+    m_w->clipboard = this;
+}
+
+WlrootsClipboard::~WlrootsClipboard()
+{
+    m_w->clipboard = nullptr;
+}
+
+void WlrootsConnection::dataOffer(void* data, zwlr_data_control_device_v1*,
                                                    zwlr_data_control_offer_v1* offer)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     self->introduced[offer] = {};
     zwlr_data_control_offer_v1_add_listener(offer, &offerListener, self);
 }
 
-void WlrootsTransferDesktop::Connection::offerType(void* data, zwlr_data_control_offer_v1* offer,
+void WlrootsConnection::offerType(void* data, zwlr_data_control_offer_v1* offer,
                                                    const char* type)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     const auto found = self->introduced.find(offer);
     if (found != self->introduced.end()) {
         found->second.append(QByteArray(type));
     }
 }
 
-void WlrootsTransferDesktop::Connection::selectionChanged(void* data, zwlr_data_control_device_v1*,
+void WlrootsConnection::selectionChanged(void* data, zwlr_data_control_device_v1*,
                                                           zwlr_data_control_offer_v1* offer)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     if (self->selection.offer != nullptr && self->selection.offer != offer) {
         zwlr_data_control_offer_v1_destroy(self->selection.offer);
     }
@@ -130,31 +143,31 @@ void WlrootsTransferDesktop::Connection::selectionChanged(void* data, zwlr_data_
     qCDebug(lcTransferWayland) << "clipboard offers" << self->selection.types;
 }
 
-void WlrootsTransferDesktop::Connection::primarySelection(void* data, zwlr_data_control_device_v1*,
+void WlrootsConnection::primarySelection(void* data, zwlr_data_control_device_v1*,
                                                           zwlr_data_control_offer_v1* offer)
 {
     // Bound at version 1, the compositor sends none; an offer that came all the same goes.
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     if (offer != nullptr) {
         self->introduced.erase(offer);
         zwlr_data_control_offer_v1_destroy(offer);
     }
 }
 
-void WlrootsTransferDesktop::Connection::deviceFinished(void* data, zwlr_data_control_device_v1*)
+void WlrootsConnection::deviceFinished(void* data, zwlr_data_control_device_v1*)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     zwlr_data_control_device_v1_destroy(self->device);
     self->device = nullptr;
     self->selection = {};
 }
 
-void WlrootsTransferDesktop::Connection::send(void* data, zwlr_data_control_source_v1* source,
+void WlrootsConnection::send(void* data, zwlr_data_control_source_v1* source,
                                               const char* type, int fd)
 {
     // On the reading thread: the main thread may be waiting for this very content (Qt pasting
     // into this program's own window reads the clipboard synchronously).
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     std::shared_ptr<const ClipboardContent> content;
     {
         const std::lock_guard lock(self->sourceMutex);
@@ -176,18 +189,21 @@ void WlrootsTransferDesktop::Connection::send(void* data, zwlr_data_control_sour
     self->outgoing.push_back({fd, format->data, 0, std::chrono::steady_clock::now()});
     self->writeOutgoing(self->outgoing.back());
     QMetaObject::invokeMethod(
-        &self->owner,
+        &self->context,
         [self, name] {
             qCDebug(lcTransferWayland) << "clipboard request for" << name;
-            emit self->owner.clipboardRequested(anyReader, true);
+            if (self->clipboard != nullptr) {
+                // Data control does not say who reads.
+                emit self->clipboard->clipboardRequested(0, true);
+            }
         },
         Qt::QueuedConnection);
 }
 
-void WlrootsTransferDesktop::Connection::cancelled(void* data, zwlr_data_control_source_v1* source)
+void WlrootsConnection::cancelled(void* data, zwlr_data_control_source_v1* source)
 {
     // On the reading thread. A source the main thread replaced is the main thread's to destroy.
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     bool current = false;
     {
         const std::lock_guard lock(self->sourceMutex);
@@ -202,7 +218,7 @@ void WlrootsTransferDesktop::Connection::cancelled(void* data, zwlr_data_control
     }
 }
 
-void WlrootsTransferDesktop::Connection::writeOutgoing(Outgoing& out)
+void WlrootsConnection::writeOutgoing(Outgoing& out)
 {
     while (out.offset < out.data.size()) {
         const ssize_t written = ::write(out.fd, out.data.constData() + out.offset,
@@ -224,7 +240,7 @@ void WlrootsTransferDesktop::Connection::writeOutgoing(Outgoing& out)
     out.fd = -1;
 }
 
-void WlrootsTransferDesktop::Connection::readable(PendingRead& read)
+void WlrootsConnection::readable(PendingRead& read)
 {
     char buffer[65536];
     for (;;) {
@@ -248,7 +264,7 @@ void WlrootsTransferDesktop::Connection::readable(PendingRead& read)
     if (std::all_of(pending.begin(), pending.end(), [](const auto& p) { return p->done; })) {
         // Not inside the notifier's own signal: finishing deletes it. By then the deadline may
         // have ended this read and another one begun, which is not this one's to finish.
-        QTimer::singleShot(0, &owner, [this, number = readNumber] {
+        QTimer::singleShot(0, &context, [this, number = readNumber] {
             if (reading && readNumber == number) {
                 finishRead();
             }
@@ -256,7 +272,7 @@ void WlrootsTransferDesktop::Connection::readable(PendingRead& read)
     }
 }
 
-void WlrootsTransferDesktop::Connection::finishRead()
+void WlrootsConnection::finishRead()
 {
     if (!reading) {
         return;
@@ -276,10 +292,12 @@ void WlrootsTransferDesktop::Connection::finishRead()
     qCDebug(lcTransferWayland) << "clipboard read:" << content.size() << "of" << pending.size()
                                << "types" << (complete ? "" : "(incomplete)");
     cancelRead();
-    emit owner.clipboardRead(complete ? content : ClipboardContent{}, complete);
+    if (clipboard != nullptr) {
+        emit clipboard->clipboardRead(complete ? content : ClipboardContent{}, complete);
+    }
 }
 
-void WlrootsTransferDesktop::Connection::cancelRead()
+void WlrootsConnection::cancelRead()
 {
     for (auto& read : pending) {
         if (read->notifier) {
@@ -294,10 +312,10 @@ void WlrootsTransferDesktop::Connection::cancelRead()
     reading = false;
 }
 
-void WlrootsTransferDesktop::readClipboard(std::chrono::milliseconds budget)
+void WlrootsClipboard::readClipboard(std::chrono::milliseconds budget)
 {
     m_w->cancelRead();
-    if (!m_w->usable()) {
+    if (!m_w->hasClipboard()) {
         QTimer::singleShot(0, this, [this] { emit clipboardRead({}, false); });
         return;
     }
@@ -328,11 +346,11 @@ void WlrootsTransferDesktop::readClipboard(std::chrono::milliseconds budget)
         zwlr_data_control_offer_v1_receive(m_w->selection.offer, type.constData(), fds[1]);
         // libwayland sends a duplicate; the owner's end must close here for the end of data.
         ::close(fds[1]);
-        auto read = std::make_unique<Connection::PendingRead>();
+        auto read = std::make_unique<WlrootsConnection::PendingRead>();
         read->type = type;
         read->fd = fds[0];
         read->notifier = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
-        Connection::PendingRead* raw = read.get();
+        WlrootsConnection::PendingRead* raw = read.get();
         connect(read->notifier.get(), &QSocketNotifier::activated, this,
                 [this, raw] { m_w->readable(*raw); });
         m_w->pending.push_back(std::move(read));
@@ -346,9 +364,9 @@ void WlrootsTransferDesktop::readClipboard(std::chrono::milliseconds budget)
     m_w->readDeadline.start(budget);
 }
 
-bool WlrootsTransferDesktop::offer(const ClipboardContent& content)
+bool WlrootsClipboard::offer(const ClipboardContent& content)
 {
-    if (!m_w->usable()) {
+    if (!m_w->hasClipboard()) {
         return false;
     }
     zwlr_data_control_source_v1* created = nullptr;
@@ -356,7 +374,8 @@ bool WlrootsTransferDesktop::offer(const ClipboardContent& content)
         // Made on the serving queue: its requests for content are answered on the reading
         // thread.
         created = zwlr_data_control_manager_v1_create_data_source(m_w->serveManager);
-        zwlr_data_control_source_v1_add_listener(created, &Connection::sourceListener, m_w.get());
+        zwlr_data_control_source_v1_add_listener(created, &WlrootsConnection::sourceListener,
+                                                 m_w);
         for (const ClipboardFormat& format : content) {
             zwlr_data_control_source_v1_offer(created, format.name.constData());
         }
@@ -381,12 +400,12 @@ bool WlrootsTransferDesktop::offer(const ClipboardContent& content)
     return !m_w->broken();
 }
 
-bool WlrootsTransferDesktop::ownsClipboard() const
+bool WlrootsClipboard::ownsClipboard() const
 {
-    return m_w->usable() && m_w->ownContent() != nullptr;
+    return m_w->hasClipboard() && m_w->ownContent() != nullptr;
 }
 
-void WlrootsTransferDesktop::keepClipboardAfterExit()
+void WlrootsClipboard::keepClipboardAfterExit()
 {
     // On Wayland a clipboard's content lives in the program that offers it and dies with it.
     // A clipboard manager, where the user runs one, has already copied it when it appeared;
@@ -394,7 +413,7 @@ void WlrootsTransferDesktop::keepClipboardAfterExit()
     // content until another program takes the clipboard, as wl-copy does; with a manager
     // running, that costs one idle process until the next copy.
     const auto own = m_w->ownContent();
-    if (!m_w->usable() || !own || own->empty()) {
+    if (!m_w->hasClipboard() || !own || own->empty()) {
         return;
     }
     const bool kept = ClipboardKeeper::keepInChild(*own, serveKeptContent);

@@ -4,39 +4,39 @@ Q_LOGGING_CATEGORY(lcTransferWayland, "paradon.transfer.wayland", QtWarningMsg)
 
 using namespace wlroots;
 
-const wl_registry_listener WlrootsTransferDesktop::Connection::registryListener = {
-    &Connection::global,
-    &Connection::globalRemove,
+const wl_registry_listener WlrootsConnection::registryListener = {
+    &WlrootsConnection::global,
+    &WlrootsConnection::globalRemove,
 };
 const zwlr_foreign_toplevel_manager_v1_listener
-    WlrootsTransferDesktop::Connection::toplevelManagerListener = {
-        &Connection::toplevelAdded,
-        &Connection::managerFinished,
+    WlrootsConnection::toplevelManagerListener = {
+        &WlrootsConnection::toplevelAdded,
+        &WlrootsConnection::managerFinished,
 };
 const zwlr_foreign_toplevel_handle_v1_listener
-    WlrootsTransferDesktop::Connection::toplevelListener = {
-        &Connection::title, &Connection::appId, &Connection::outputEnter, &Connection::outputLeave,
-        &Connection::state, &Connection::done,  &Connection::closed,      &Connection::parent,
+    WlrootsConnection::toplevelListener = {
+        &WlrootsConnection::title, &WlrootsConnection::appId, &WlrootsConnection::outputEnter, &WlrootsConnection::outputLeave,
+        &WlrootsConnection::state, &WlrootsConnection::done,  &WlrootsConnection::closed,      &WlrootsConnection::parent,
 };
-const zwlr_data_control_device_v1_listener WlrootsTransferDesktop::Connection::deviceListener = {
-    &Connection::dataOffer,
-    &Connection::selectionChanged,
-    &Connection::deviceFinished,
-    &Connection::primarySelection,
+const zwlr_data_control_device_v1_listener WlrootsConnection::deviceListener = {
+    &WlrootsConnection::dataOffer,
+    &WlrootsConnection::selectionChanged,
+    &WlrootsConnection::deviceFinished,
+    &WlrootsConnection::primarySelection,
 };
-const zwlr_data_control_offer_v1_listener WlrootsTransferDesktop::Connection::offerListener = {
-    &Connection::offerType,
+const zwlr_data_control_offer_v1_listener WlrootsConnection::offerListener = {
+    &WlrootsConnection::offerType,
 };
-const zwlr_data_control_source_v1_listener WlrootsTransferDesktop::Connection::sourceListener = {
-    &Connection::send,
-    &Connection::cancelled,
+const zwlr_data_control_source_v1_listener WlrootsConnection::sourceListener = {
+    &WlrootsConnection::send,
+    &WlrootsConnection::cancelled,
 };
 
-void WlrootsTransferDesktop::Connection::global(void* data, wl_registry* registry,
+void WlrootsConnection::global(void* data, wl_registry* registry,
                                                 std::uint32_t name, const char* interface,
                                                 std::uint32_t version)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     // Version 1 of each is all the transfer uses; binding no higher keeps later events away.
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat == nullptr) {
         // The first seat: a desktop with several seats would need the user's seat, which no
@@ -55,8 +55,7 @@ void WlrootsTransferDesktop::Connection::global(void* data, wl_registry* registr
     (void)version;
 }
 
-WlrootsTransferDesktop::Connection::Connection(WlrootsTransferDesktop& transferDesktop)
-    : owner(transferDesktop)
+WlrootsConnection::WlrootsConnection()
 {
     // Its own connection, also where Qt runs on XWayland: the programs the user works in are
     // Wayland clients that only the compositor reaches.
@@ -67,7 +66,7 @@ WlrootsTransferDesktop::Connection::Connection(WlrootsTransferDesktop& transferD
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, this);
     wl_display_roundtrip(display);
-    if (seat == nullptr || keyboardManager == nullptr || dataControl == nullptr) {
+    if (seat == nullptr || dataControl == nullptr) {
         qCDebug(lcTransferWayland).nospace()
             << "the compositor offers" << (seat == nullptr ? " no seat" : "")
             << (keyboardManager == nullptr ? " no virtual keyboard" : "")
@@ -86,16 +85,11 @@ WlrootsTransferDesktop::Connection::Connection(WlrootsTransferDesktop& transferD
     afterDispatch.clear();
 
     readDeadline.setSingleShot(true);
-    QObject::connect(&readDeadline, &QTimer::timeout, &owner, [this] { finishRead(); });
+    QObject::connect(&readDeadline, &QTimer::timeout, &context, [this] { finishRead(); });
     const int fd = wl_display_get_fd(display);
     writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
     writeNotifier->setEnabled(false);
-    QObject::connect(writeNotifier.get(), &QSocketNotifier::activated, &owner, [this] { flush(); });
-    if (!toplevelManager) {
-        // Without a list of windows, this program's focus is all there is to go by.
-        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &owner,
-                         [this] { emit owner.activeWindowChanged(); });
-    }
+    QObject::connect(writeNotifier.get(), &QSocketNotifier::activated, &context, [this] { flush(); });
     serveQueue = wl_display_create_queue(display);
     serveManager = static_cast<zwlr_data_control_manager_v1*>(wl_proxy_create_wrapper(dataControl));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(serveManager), serveQueue);
@@ -105,7 +99,7 @@ WlrootsTransferDesktop::Connection::Connection(WlrootsTransferDesktop& transferD
 }
 
 // Objects go before the connection they live on.
-WlrootsTransferDesktop::Connection::~Connection()
+WlrootsConnection::~WlrootsConnection()
 {
     if (reader.joinable()) {
         const char stop = 0;
@@ -164,7 +158,7 @@ WlrootsTransferDesktop::Connection::~Connection()
     wl_display_disconnect(display);
 }
 
-void WlrootsTransferDesktop::Connection::dispatch()
+void WlrootsConnection::dispatch()
 {
     dispatchPosted = false;
     if (broken()) {
@@ -180,7 +174,7 @@ void WlrootsTransferDesktop::Connection::dispatch()
     runAfterDispatch();
 }
 
-void WlrootsTransferDesktop::Connection::runAfterDispatch()
+void WlrootsConnection::runAfterDispatch()
 {
     std::vector<std::function<void()>> calls;
     calls.swap(afterDispatch);
@@ -189,7 +183,7 @@ void WlrootsTransferDesktop::Connection::runAfterDispatch()
     }
 }
 
-void WlrootsTransferDesktop::Connection::flush()
+void WlrootsConnection::flush()
 {
     if (broken()) {
         return;
@@ -201,7 +195,7 @@ void WlrootsTransferDesktop::Connection::flush()
     }
 }
 
-void WlrootsTransferDesktop::Connection::readLoop()
+void WlrootsConnection::readLoop()
 {
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
@@ -268,26 +262,10 @@ void WlrootsTransferDesktop::Connection::readLoop()
     outgoing.clear();
 }
 
-void WlrootsTransferDesktop::Connection::postDispatch()
+void WlrootsConnection::postDispatch()
 {
     if (!dispatchPosted.exchange(true)) {
         QMetaObject::invokeMethod(
-            &owner, [this] { dispatch(); }, Qt::QueuedConnection);
+            &context, [this] { dispatch(); }, Qt::QueuedConnection);
     }
-}
-
-WlrootsTransferDesktop::WlrootsTransferDesktop(QObject* parent)
-    : TransferDesktop(parent), m_w(std::make_unique<Connection>(*this))
-{}
-
-WlrootsTransferDesktop::~WlrootsTransferDesktop() = default;
-
-bool WlrootsTransferDesktop::isUsable() const
-{
-    return m_w->usable();
-}
-
-bool WlrootsTransferDesktop::listsWindows() const
-{
-    return m_w->toplevelManager != nullptr;
 }

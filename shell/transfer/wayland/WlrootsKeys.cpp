@@ -1,3 +1,5 @@
+#include "shell/transfer/wayland/WlrootsKeys.h"
+
 #include "shell/transfer/wayland/WlrootsConnection.h"
 
 using namespace wlroots;
@@ -29,7 +31,9 @@ std::uint32_t millisecondsNow()
 
 } // namespace
 
-bool WlrootsTransferDesktop::Connection::makeKeyboard()
+WlrootsKeys::WlrootsKeys(WlrootsConnection& w, QObject* parent) : KeyRole(parent), m_w(&w) {}
+
+bool WlrootsConnection::makeKeyboard()
 {
     if (keyboard != nullptr) {
         return true;
@@ -84,12 +88,12 @@ bool WlrootsTransferDesktop::Connection::makeKeyboard()
     return !broken();
 }
 
-bool WlrootsTransferDesktop::canTypeKeys()
+bool WlrootsKeys::canTypeKeys()
 {
-    return m_w->usable();
+    return m_w->hasKeyboard();
 }
 
-bool WlrootsTransferDesktop::modifiersHeld()
+bool WlrootsKeys::modifiersHeld()
 {
     // No protocol shows a client without focus the state of the user's keyboard. Nor does it
     // matter here: each keyboard of a wlroots seat keeps its own modifiers, and the compositor
@@ -98,9 +102,9 @@ bool WlrootsTransferDesktop::modifiersHeld()
     return false;
 }
 
-bool WlrootsTransferDesktop::sendPaste()
+bool WlrootsKeys::sendPaste()
 {
-    if (!m_w->usable() || !m_w->makeKeyboard()) {
+    if (!m_w->hasKeyboard() || !m_w->makeKeyboard()) {
         return false;
     }
     zwp_virtual_keyboard_v1* keyboard = m_w->keyboard;
@@ -121,7 +125,7 @@ bool WlrootsTransferDesktop::sendPaste()
     return !m_w->broken();
 }
 
-void WlrootsTransferDesktop::endPaste()
+void WlrootsKeys::endPaste()
 {
     // The keystroke releases every key it pressed; a key left down by a broken connection goes
     // with the connection. Only one that is down on a live connection is released here.

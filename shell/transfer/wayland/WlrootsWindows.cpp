@@ -1,3 +1,5 @@
+#include "shell/transfer/wayland/WlrootsWindows.h"
+
 #include "shell/transfer/wayland/WlrootsConnection.h"
 
 using namespace wlroots;
@@ -26,8 +28,8 @@ QStringList ownAppIds()
 
 } // namespace
 
-WlrootsTransferDesktop::Connection::Toplevel*
-WlrootsTransferDesktop::Connection::toplevelOf(WindowId id) const
+WlrootsConnection::Toplevel*
+WlrootsConnection::toplevelOf(WindowId id) const
 {
     for (const auto& toplevel : toplevels) {
         if (toplevel->id == id) {
@@ -37,8 +39,8 @@ WlrootsTransferDesktop::Connection::toplevelOf(WindowId id) const
     return nullptr;
 }
 
-WlrootsTransferDesktop::Connection::Toplevel*
-WlrootsTransferDesktop::Connection::toplevelOf(zwlr_foreign_toplevel_handle_v1* handle) const
+WlrootsConnection::Toplevel*
+WlrootsConnection::toplevelOf(zwlr_foreign_toplevel_handle_v1* handle) const
 {
     for (const auto& toplevel : toplevels) {
         if (toplevel->handle == handle) {
@@ -48,7 +50,7 @@ WlrootsTransferDesktop::Connection::toplevelOf(zwlr_foreign_toplevel_handle_v1* 
     return nullptr;
 }
 
-bool WlrootsTransferDesktop::Connection::isOwn(const Toplevel& toplevel) const
+bool WlrootsConnection::isOwn(const Toplevel& toplevel) const
 {
     // Foreign toplevels name no process. This program's windows are the ones whose app_id is
     // this program's and whose title is one of its windows' titles, as Qt set them; another
@@ -62,7 +64,7 @@ bool WlrootsTransferDesktop::Connection::isOwn(const Toplevel& toplevel) const
                        [&](const QWindow* window) { return window->title() == toplevel.title; });
 }
 
-void WlrootsTransferDesktop::Connection::updateActive()
+void WlrootsConnection::updateActive()
 {
     WindowId active = 0;
     for (const auto& toplevel : toplevels) {
@@ -72,54 +74,55 @@ void WlrootsTransferDesktop::Connection::updateActive()
     }
     if (active != activeId) {
         activeId = active;
-        later([this] { emit owner.activeWindowChanged(); });
+        later([this] {
+            if (windows != nullptr) {
+                emit windows->activeWindowChanged();
+            }
+        });
     }
 }
 
-void WlrootsTransferDesktop::Connection::toplevelAdded(void* data,
+void WlrootsConnection::toplevelAdded(void* data,
                                                        zwlr_foreign_toplevel_manager_v1*,
                                                        zwlr_foreign_toplevel_handle_v1* handle)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     auto toplevel = std::make_unique<Toplevel>();
     // Ids are never reused, so that an id remembered for a closed window names no other.
     toplevel->id = self->nextId++;
-    if (toplevel->id == anyReader) {
-        toplevel->id = self->nextId++;
-    }
     toplevel->handle = handle;
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &toplevelListener, self);
     self->toplevels.push_back(std::move(toplevel));
 }
 
-void WlrootsTransferDesktop::Connection::managerFinished(void* data,
+void WlrootsConnection::managerFinished(void* data,
                                                          zwlr_foreign_toplevel_manager_v1*)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     wl_proxy_destroy(reinterpret_cast<wl_proxy*>(self->toplevelManager));
     self->toplevelManager = nullptr;
 }
 
-void WlrootsTransferDesktop::Connection::title(void* data, zwlr_foreign_toplevel_handle_v1* handle,
+void WlrootsConnection::title(void* data, zwlr_foreign_toplevel_handle_v1* handle,
                                                const char* title)
 {
-    if (Toplevel* toplevel = static_cast<Connection*>(data)->toplevelOf(handle)) {
+    if (Toplevel* toplevel = static_cast<WlrootsConnection*>(data)->toplevelOf(handle)) {
         toplevel->pendingTitle = QString::fromUtf8(title);
     }
 }
 
-void WlrootsTransferDesktop::Connection::appId(void* data, zwlr_foreign_toplevel_handle_v1* handle,
+void WlrootsConnection::appId(void* data, zwlr_foreign_toplevel_handle_v1* handle,
                                                const char* appId)
 {
-    if (Toplevel* toplevel = static_cast<Connection*>(data)->toplevelOf(handle)) {
+    if (Toplevel* toplevel = static_cast<WlrootsConnection*>(data)->toplevelOf(handle)) {
         toplevel->pendingAppId = QString::fromUtf8(appId);
     }
 }
 
-void WlrootsTransferDesktop::Connection::state(void* data, zwlr_foreign_toplevel_handle_v1* handle,
+void WlrootsConnection::state(void* data, zwlr_foreign_toplevel_handle_v1* handle,
                                                wl_array* states)
 {
-    Toplevel* toplevel = static_cast<Connection*>(data)->toplevelOf(handle);
+    Toplevel* toplevel = static_cast<WlrootsConnection*>(data)->toplevelOf(handle);
     if (toplevel == nullptr) {
         return;
     }
@@ -130,9 +133,9 @@ void WlrootsTransferDesktop::Connection::state(void* data, zwlr_foreign_toplevel
                   std::uint32_t(ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED)) != values + count;
 }
 
-void WlrootsTransferDesktop::Connection::done(void* data, zwlr_foreign_toplevel_handle_v1* handle)
+void WlrootsConnection::done(void* data, zwlr_foreign_toplevel_handle_v1* handle)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     Toplevel* toplevel = self->toplevelOf(handle);
     if (toplevel == nullptr) {
         return;
@@ -146,9 +149,9 @@ void WlrootsTransferDesktop::Connection::done(void* data, zwlr_foreign_toplevel_
     self->updateActive();
 }
 
-void WlrootsTransferDesktop::Connection::closed(void* data, zwlr_foreign_toplevel_handle_v1* handle)
+void WlrootsConnection::closed(void* data, zwlr_foreign_toplevel_handle_v1* handle)
 {
-    auto* self = static_cast<Connection*>(data);
+    auto* self = static_cast<WlrootsConnection*>(data);
     const auto found =
         std::find_if(self->toplevels.begin(), self->toplevels.end(),
                      [&](const auto& toplevel) { return toplevel->handle == handle; });
@@ -159,74 +162,65 @@ void WlrootsTransferDesktop::Connection::closed(void* data, zwlr_foreign_topleve
     zwlr_foreign_toplevel_handle_v1_destroy(handle);
     self->toplevels.erase(found);
     qCDebug(lcTransferWayland) << "window" << id << "closed";
-    self->later([self, id] { emit self->owner.windowClosed(id); });
+    self->later([self, id] {
+        if (self->windows != nullptr) {
+            emit self->windows->windowClosed(id);
+        }
+    });
     self->updateActive();
 }
 
-TransferDesktop::Window WlrootsTransferDesktop::activeWindow()
+WlrootsWindows::WlrootsWindows(WlrootsConnection& w, QObject* parent) : WindowRole(parent), m_w(&w)
 {
-    if (!m_w->usable()) {
+    m_w->windows = this;
+}
+
+WlrootsWindows::~WlrootsWindows()
+{
+    m_w->windows = nullptr;
+}
+
+WindowRole::Window WlrootsWindows::activeWindow()
+{
+    if (!m_w->hasClipboard()) {
         return {};
     }
-    if (!listsWindows()) {
-        // A compositor that lists no windows names none either: when this program has lost
-        // the focus, the one window outside it is taken to be active. That is the window the
-        // compositor gives the focus back to after the hide, the one the user worked in before
-        // in every stacking compositor; which one it is, and whether it closed, is not known.
-        const bool ownActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        return Window{ownActive ? ownWindowWithoutList : outsideWindow, 0, {}};
-    }
-    const Connection::Toplevel* active = m_w->toplevelOf(m_w->activeId);
+    const WlrootsConnection::Toplevel* active = m_w->toplevelOf(m_w->activeId);
     if (active == nullptr) {
         return {};
     }
     return Window{active->id, 0, active->appId.toUtf8()};
 }
 
-bool WlrootsTransferDesktop::isOwnWindow(WindowId window) const
+bool WlrootsWindows::isOwnWindow(WindowId window) const
 {
-    if (!m_w->usable() || window == 0) {
+    if (!m_w->hasClipboard() || window == 0) {
         return false;
     }
-    if (!listsWindows()) {
-        return window == ownWindowWithoutList;
-    }
-    const Connection::Toplevel* toplevel = m_w->toplevelOf(window);
+    const WlrootsConnection::Toplevel* toplevel = m_w->toplevelOf(window);
     return toplevel != nullptr && m_w->isOwn(*toplevel);
 }
 
-bool WlrootsTransferDesktop::sameClient(WindowId first, WindowId second) const
+bool WlrootsWindows::sameClient(WindowId first, WindowId second) const
 {
-    if (first == 0 || second == 0) {
-        return false;
-    }
-    // Data control does not say who reads the clipboard, so every read counts as the
-    // receiver's. A clipboard manager reads new content when it appears, before the keys are
-    // typed, when the transfer is not yet waiting for the receiver.
-    if (first == anyReader || second == anyReader) {
-        return !isOwnWindow(first == anyReader ? second : first);
-    }
-    return first == second;
+    // Foreign toplevels name no client: a window is its own client.
+    return first != 0 && first == second;
 }
 
-bool WlrootsTransferDesktop::isUserWindow(const Window& window)
+bool WlrootsWindows::isUserWindow(const Window& window)
 {
-    if (!m_w->usable() || window.id == 0 || isOwnWindow(window.id)) {
+    if (!m_w->hasClipboard() || window.id == 0 || isOwnWindow(window.id)) {
         return false;
-    }
-    if (!listsWindows()) {
-        return window.id == outsideWindow;
     }
     // Layer-shell surfaces (panels, backgrounds) are no toplevels: every window listed is one a
     // user may type in. Closed windows leave the list at once.
-    const Connection::Toplevel* toplevel = m_w->toplevelOf(window.id);
+    const WlrootsConnection::Toplevel* toplevel = m_w->toplevelOf(window.id);
     return toplevel != nullptr && toplevel->appId.toUtf8() == window.program;
 }
 
-void WlrootsTransferDesktop::requestActivation(WindowId window)
+void WlrootsWindows::requestActivation(WindowId window)
 {
-    // Without a list of windows, the compositor gives the focus back on its own after the hide.
-    Connection::Toplevel* toplevel = m_w->usable() ? m_w->toplevelOf(window) : nullptr;
+    WlrootsConnection::Toplevel* toplevel = m_w->hasClipboard() ? m_w->toplevelOf(window) : nullptr;
     if (toplevel == nullptr) {
         return;
     }

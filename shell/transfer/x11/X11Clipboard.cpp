@@ -1,3 +1,5 @@
+#include "shell/transfer/x11/X11Clipboard.h"
+
 #include "shell/transfer/x11/X11Connection.h"
 
 #include "shell/transfer/ClipboardKeeper.h"
@@ -70,7 +72,17 @@ void keepServedByChild(const ClipboardContent& content)
 
 } // namespace
 
-void X11TransferDesktop::Connection::startFormatReads(xcb_get_property_reply_t* targets)
+X11Clipboard::X11Clipboard(X11Connection& x, QObject* parent) : ClipboardRole(parent), m_x(&x)
+{
+    m_x->clipboard = this;
+}
+
+X11Clipboard::~X11Clipboard()
+{
+    m_x->clipboard = nullptr;
+}
+
+void X11Connection::startFormatReads(xcb_get_property_reply_t* targets)
 {
     // The owner's answer names its formats; the ones that describe the selection or act on it
     // (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, ...) are no content and never read.
@@ -119,7 +131,7 @@ void X11TransferDesktop::Connection::startFormatReads(xcb_get_property_reply_t* 
     }
 }
 
-void X11TransferDesktop::Connection::formatAnswered(const xcb_selection_notify_event_t& notify)
+void X11Connection::formatAnswered(const xcb_selection_notify_event_t& notify)
 {
     const auto found = std::find_if(pending.begin(), pending.end(), [&](const PendingFormat& f) {
         return !f.done && f.target == notify.target &&
@@ -151,7 +163,7 @@ void X11TransferDesktop::Connection::formatAnswered(const xcb_selection_notify_e
     }
 }
 
-void X11TransferDesktop::Connection::incrementalChunk(PendingFormat& format)
+void X11Connection::incrementalChunk(PendingFormat& format)
 {
     auto value = propertyOf(c, window, format.property, XCB_GET_PROPERTY_TYPE_ANY, true);
     if (!value) {
@@ -170,7 +182,7 @@ void X11TransferDesktop::Connection::incrementalChunk(PendingFormat& format)
     }
 }
 
-void X11TransferDesktop::Connection::finishRead()
+void X11Connection::finishRead()
 {
     if (!reading) {
         return;
@@ -190,12 +202,14 @@ void X11TransferDesktop::Connection::finishRead()
     qCDebug(lcTransferX11) << "clipboard read:" << content.size() << "of" << pending.size()
                            << "formats" << (complete ? "" : "(incomplete)");
     pending.clear();
-    emit owner.clipboardRead(complete ? content : ClipboardContent{}, complete);
+    if (clipboard != nullptr) {
+        emit clipboard->clipboardRead(complete ? content : ClipboardContent{}, complete);
+    }
 }
 
-void X11TransferDesktop::readClipboard(std::chrono::milliseconds budget)
+void X11Clipboard::readClipboard(std::chrono::milliseconds budget)
 {
-    if (!isConnected()) {
+    if (!m_x->isConnected()) {
         QTimer::singleShot(0, this, [this] { emit clipboardRead({}, false); });
         return;
     }
@@ -224,9 +238,9 @@ void X11TransferDesktop::readClipboard(std::chrono::milliseconds budget)
     m_x->readDeadline.start(budget);
 }
 
-bool X11TransferDesktop::offer(const ClipboardContent& content)
+bool X11Clipboard::offer(const ClipboardContent& content)
 {
-    if (!isConnected()) {
+    if (!m_x->isConnected()) {
         return false;
     }
     const xcb_timestamp_t time = m_x->now();
@@ -245,14 +259,14 @@ bool X11TransferDesktop::offer(const ClipboardContent& content)
     return taken;
 }
 
-bool X11TransferDesktop::ownsClipboard() const
+bool X11Clipboard::ownsClipboard() const
 {
-    return isConnected() && m_x->ownsClipboard();
+    return m_x->isConnected() && m_x->ownsClipboard();
 }
 
-void X11TransferDesktop::keepClipboardAfterExit()
+void X11Clipboard::keepClipboardAfterExit()
 {
-    if (!isConnected() || m_x->ownContent().empty()) {
+    if (!m_x->isConnected() || m_x->ownContent().empty()) {
         return;
     }
     // The event loop has ended: from here on this thread alone reads the connection, and serves.

@@ -4,10 +4,12 @@
 // files: the windows (X11Windows.cpp), the keys (X11Keys.cpp), the clipboard read and served
 // (X11Clipboard.cpp), and the connection with its serving thread (X11Connection.cpp).
 #include "shell/transfer/x11/SelectionServer.h"
-#include "shell/transfer/x11/X11TransferDesktop.h"
+#include "shell/transfer/roles/ClipboardRole.h"
+#include "shell/transfer/roles/WindowRole.h"
 #include "shell/transfer/x11/XcbTools.h"
 
 #include <QLoggingCategory>
+#include <QObject>
 #include <QTimer>
 #include <condition_variable>
 #include <deque>
@@ -20,13 +22,23 @@
 // Every clipboard request and read; QT_LOGGING_RULES="paradon.transfer.x11.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcTransferX11)
 
-// The connection and everything that lives on it.
-class X11TransferDesktop::Connection {
+// The connection and everything that lives on it. The roles made on it (X11Windows, X11Keys,
+// X11Clipboard) hold it; it tells the windows and clipboard roles what the display reports.
+class X11Connection {
 public:
-    explicit Connection(X11TransferDesktop& owner);
-    ~Connection();
+    // Connects to the display in DISPLAY, where Qt runs on X11; inert (isConnected() false) when
+    // that fails.
+    X11Connection();
+    ~X11Connection();
 
-    X11TransferDesktop& owner;
+    // Whether the connection to the display stands.
+    bool isConnected() const { return c != nullptr && xcb_connection_has_error(c) == 0; }
+
+    // Lives on the main thread: what the serving thread hands over runs there, in order.
+    QObject context;
+    // The roles told of the display's events, while they exist.
+    WindowRole* windows = nullptr;
+    ClipboardRole* clipboard = nullptr;
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_NONE;
     xcb_window_t window = XCB_NONE;

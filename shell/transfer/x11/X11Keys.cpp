@@ -1,3 +1,5 @@
+#include "shell/transfer/x11/X11Keys.h"
+
 #include "shell/transfer/x11/X11Connection.h"
 
 #include <algorithm>
@@ -43,9 +45,11 @@ constexpr xcb_keysym_t keysymControlL = 0xffe3;
 
 } // namespace
 
-bool X11TransferDesktop::canTypeKeys()
+X11Keys::X11Keys(X11Connection& x, QObject* parent) : KeyRole(parent), m_x(&x) {}
+
+bool X11Keys::canTypeKeys()
 {
-    if (!isConnected()) {
+    if (!m_x->isConnected()) {
         return false;
     }
     if (!m_x->hasXTest) {
@@ -57,9 +61,9 @@ bool X11TransferDesktop::canTypeKeys()
     return *m_x->hasXTest;
 }
 
-bool X11TransferDesktop::modifiersHeld()
+bool X11Keys::modifiersHeld()
 {
-    if (!isConnected()) {
+    if (!m_x->isConnected()) {
         return false;
     }
     xcb_connection_t* c = m_x->c;
@@ -84,7 +88,7 @@ bool X11TransferDesktop::modifiersHeld()
     return false;
 }
 
-bool X11TransferDesktop::sendPaste()
+bool X11Keys::sendPaste()
 {
     if (!canTypeKeys()) {
         return false;
@@ -149,9 +153,9 @@ bool X11TransferDesktop::sendPaste()
     return sync != nullptr;
 }
 
-void X11TransferDesktop::endPaste()
+void X11Keys::endPaste()
 {
-    if (!isConnected() || m_x->borrowedKey == 0) {
+    if (!m_x->isConnected() || m_x->borrowedKey == 0) {
         return;
     }
     std::vector<xcb_keysym_t> none(m_x->keysymsPerKeycode, 0);

@@ -1,3 +1,5 @@
+#include "shell/transfer/x11/X11Windows.h"
+
 #include "shell/transfer/x11/X11Connection.h"
 
 #include <algorithm>
@@ -13,10 +15,20 @@ constexpr std::uint32_t sourcePager = 2;
 
 } // namespace
 
-TransferDesktop::Window X11TransferDesktop::activeWindow()
+X11Windows::X11Windows(X11Connection& x, QObject* parent) : WindowRole(parent), m_x(&x)
+{
+    m_x->windows = this;
+}
+
+X11Windows::~X11Windows()
+{
+    m_x->windows = nullptr;
+}
+
+WindowRole::Window X11Windows::activeWindow()
 {
     Window active;
-    if (!isConnected()) {
+    if (!m_x->isConnected()) {
         return active;
     }
     auto reply = propertyOf(m_x->c, m_x->root, m_x->atoms.activeWindow, XCB_ATOM_WINDOW);
@@ -35,22 +47,22 @@ TransferDesktop::Window X11TransferDesktop::activeWindow()
     return active;
 }
 
-bool X11TransferDesktop::isOwnWindow(WindowId window) const
+bool X11Windows::isOwnWindow(WindowId window) const
 {
     const std::uint32_t client = window & ~m_x->idMask;
-    return isConnected() && window != 0 &&
+    return m_x->isConnected() && window != 0 &&
            (client == (m_x->qtBase & ~m_x->idMask) || client == (m_x->ownBase & ~m_x->idMask));
 }
 
-bool X11TransferDesktop::sameClient(WindowId first, WindowId second) const
+bool X11Windows::sameClient(WindowId first, WindowId second) const
 {
-    return isConnected() && first != 0 && second != 0 &&
+    return m_x->isConnected() && first != 0 && second != 0 &&
            (first & ~m_x->idMask) == (second & ~m_x->idMask);
 }
 
-bool X11TransferDesktop::isUserWindow(const Window& window)
+bool X11Windows::isUserWindow(const Window& window)
 {
-    if (!isConnected() || window.id == 0 || isOwnWindow(window.id)) {
+    if (!m_x->isConnected() || window.id == 0 || isOwnWindow(window.id)) {
         return false;
     }
     xcb_connection_t* c = m_x->c;
@@ -80,9 +92,9 @@ bool X11TransferDesktop::isUserWindow(const Window& window)
            !panel;
 }
 
-void X11TransferDesktop::requestActivation(WindowId window)
+void X11Windows::requestActivation(WindowId window)
 {
-    if (!isConnected() || window == 0) {
+    if (!m_x->isConnected() || window == 0) {
         return;
     }
     xcb_client_message_event_t event{};

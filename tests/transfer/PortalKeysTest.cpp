@@ -1,6 +1,7 @@
 // The desktop portal's keystrokes against a recording stand-in for the portal (python3-dbus) on
 // a private bus of each test's own (dbus-daemon), on Qt's offscreen platform.
-#include "shell/transfer/portal/PortalTransferDesktop.h"
+#include "shell/transfer/portal/PortalKeys.h"
+#include "shell/transfer/roles/FocusOnlyWindows.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -40,7 +41,7 @@ char* toString(const Key& key)
 
 } // namespace
 
-class PortalTransferDesktopTest : public QObject {
+class PortalKeysTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -86,17 +87,17 @@ private:
     QProcess m_standIn;
     QString m_connectionName;
     int m_connections = 0;
-    std::unique_ptr<PortalTransferDesktop> m_desktop;
+    std::unique_ptr<PortalKeys> m_desktop;
 };
 
-void PortalTransferDesktopTest::init()
+void PortalKeysTest::init()
 {
     QVERIFY(m_dir.isValid());
     QFile::remove(m_dir.filePath(QStringLiteral("portal.log")));
     QFile::remove(m_dir.filePath(QStringLiteral("token")));
 }
 
-void PortalTransferDesktopTest::cleanup()
+void PortalKeysTest::cleanup()
 {
     m_desktop.reset();
     if (!m_connectionName.isEmpty()) {
@@ -111,7 +112,7 @@ void PortalTransferDesktopTest::cleanup()
     }
 }
 
-void PortalTransferDesktopTest::startPortal(const QStringList& arguments)
+void PortalKeysTest::startPortal(const QStringList& arguments)
 {
     m_bus.start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -138,15 +139,15 @@ void PortalTransferDesktopTest::startPortal(const QStringList& arguments)
     makeDesktop();
 }
 
-void PortalTransferDesktopTest::makeDesktop()
+void PortalKeysTest::makeDesktop()
 {
-    m_desktop = std::make_unique<PortalTransferDesktop>(QDBusConnection(m_connectionName),
-                                                        m_dir.filePath(QStringLiteral("token")));
+    m_desktop = std::make_unique<PortalKeys>(QDBusConnection(m_connectionName),
+                                             m_dir.filePath(QStringLiteral("token")));
 }
 
-bool PortalTransferDesktopTest::prepare()
+bool PortalKeysTest::prepare()
 {
-    QSignalSpy prepared(m_desktop.get(), &TransferDesktop::typingPrepared);
+    QSignalSpy prepared(m_desktop.get(), &KeyRole::typingPrepared);
     m_desktop->prepareTyping();
     if (!prepared.wait(10000)) {
         qWarning("no answer to prepareTyping()");
@@ -155,9 +156,9 @@ bool PortalTransferDesktopTest::prepare()
     return prepared.count() == 1 && prepared.first().first().toBool();
 }
 
-bool PortalTransferDesktopTest::type(const QString& text)
+bool PortalKeysTest::type(const QString& text)
 {
-    QSignalSpy typed(m_desktop.get(), &TransferDesktop::textTyped);
+    QSignalSpy typed(m_desktop.get(), &KeyRole::textTyped);
     m_desktop->typeText(text);
     if (!typed.wait(10000)) {
         qWarning("no answer to typeText()");
@@ -166,7 +167,7 @@ bool PortalTransferDesktopTest::type(const QString& text)
     return typed.count() == 1 && typed.first().first().toBool();
 }
 
-QList<int> PortalTransferDesktopTest::heldKeys() const
+QList<int> PortalKeysTest::heldKeys() const
 {
     QList<int> held;
     for (const Key& key : keys()) {
@@ -178,7 +179,7 @@ QList<int> PortalTransferDesktopTest::heldKeys() const
     return held;
 }
 
-QList<QJsonObject> PortalTransferDesktopTest::log() const
+QList<QJsonObject> PortalKeysTest::log() const
 {
     QFile file(m_dir.filePath(QStringLiteral("portal.log")));
     QList<QJsonObject> entries;
@@ -192,7 +193,7 @@ QList<QJsonObject> PortalTransferDesktopTest::log() const
     return entries;
 }
 
-QStringList PortalTransferDesktopTest::calls() const
+QStringList PortalKeysTest::calls() const
 {
     QStringList names;
     for (const QJsonObject& entry : log()) {
@@ -201,7 +202,7 @@ QStringList PortalTransferDesktopTest::calls() const
     return names;
 }
 
-QJsonObject PortalTransferDesktopTest::firstCall(const QString& name) const
+QJsonObject PortalKeysTest::firstCall(const QString& name) const
 {
     for (const QJsonObject& entry : log()) {
         if (entry.value(QStringLiteral("call")).toString() == name) {
@@ -211,7 +212,7 @@ QJsonObject PortalTransferDesktopTest::firstCall(const QString& name) const
     return {};
 }
 
-QList<Key> PortalTransferDesktopTest::keys() const
+QList<Key> PortalKeysTest::keys() const
 {
     QList<Key> typed;
     for (const QJsonObject& entry : log()) {
@@ -224,13 +225,13 @@ QList<Key> PortalTransferDesktopTest::keys() const
     return typed;
 }
 
-QString PortalTransferDesktopTest::storedToken() const
+QString PortalKeysTest::storedToken() const
 {
     QFile file(m_dir.filePath(QStringLiteral("token")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void PortalTransferDesktopTest::consentGivenTypesEachCharacterAsAKeysymPressAndRelease()
+void PortalKeysTest::consentGivenTypesEachCharacterAsAKeysymPressAndRelease()
 {
     startPortal({});
 
@@ -271,7 +272,7 @@ void PortalTransferDesktopTest::consentGivenTypesEachCharacterAsAKeysymPressAndR
              QFileDevice::Permissions());
 }
 
-void PortalTransferDesktopTest::keysArriveInOrderFromAPortalThatServesCallsInAnyOrder()
+void PortalKeysTest::keysArriveInOrderFromAPortalThatServesCallsInAnyOrder()
 {
     // The stand-in serves each key call after a random delay, as the portal's worker threads
     // do: keys sent without waiting for the answer before them arrive swapped or held.
@@ -284,7 +285,7 @@ void PortalTransferDesktopTest::keysArriveInOrderFromAPortalThatServesCallsInAny
         QVERIFY(type(number));
         QList<Key> expected;
         for (const char32_t character : number.toUcs4()) {
-            const int keysym = int(PortalTransferDesktop::keysymOf(character));
+            const int keysym = int(PortalKeys::keysymOf(character));
             expected << Key{keysym, 1} << Key{keysym, 0};
         }
         QCOMPARE(keys().mid(before), expected);
@@ -292,7 +293,7 @@ void PortalTransferDesktopTest::keysArriveInOrderFromAPortalThatServesCallsInAny
     QVERIFY2(heldKeys().isEmpty(), qPrintable(describe(heldKeys())));
 }
 
-void PortalTransferDesktopTest::failedKeyLeavesNoKeyHeld_data()
+void PortalKeysTest::failedKeyLeavesNoKeyHeld_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("keyCall");
@@ -302,7 +303,7 @@ void PortalTransferDesktopTest::failedKeyLeavesNoKeyHeld_data()
     QTest::newRow("a release taken but never answered") << "--key-hangs" << 4;
 }
 
-void PortalTransferDesktopTest::failedKeyLeavesNoKeyHeld()
+void PortalKeysTest::failedKeyLeavesNoKeyHeld()
 {
     QFETCH(QString, fault);
     QFETCH(int, keyCall);
@@ -320,7 +321,7 @@ void PortalTransferDesktopTest::failedKeyLeavesNoKeyHeld()
     QVERIFY(m_desktop->canTypeKeys());
 }
 
-void PortalTransferDesktopTest::refusalHoldsForTheRunWithoutASecondDialog_data()
+void PortalKeysTest::refusalHoldsForTheRunWithoutASecondDialog_data()
 {
     QTest::addColumn<QString>("consent");
     QTest::newRow("the user cancelled (response 1)") << "refused";
@@ -328,7 +329,7 @@ void PortalTransferDesktopTest::refusalHoldsForTheRunWithoutASecondDialog_data()
     QTest::newRow("the keyboard was withheld") << "no-keyboard";
 }
 
-void PortalTransferDesktopTest::refusalHoldsForTheRunWithoutASecondDialog()
+void PortalKeysTest::refusalHoldsForTheRunWithoutASecondDialog()
 {
     QFETCH(QString, consent);
     // A token from an earlier run is spent by the dialog that was refused.
@@ -357,7 +358,7 @@ void PortalTransferDesktopTest::refusalHoldsForTheRunWithoutASecondDialog()
     QCOMPARE(calls().count(QStringLiteral("Start")), 1);
 }
 
-void PortalTransferDesktopTest::sessionIsKeptForLaterTransfers()
+void PortalKeysTest::sessionIsKeptForLaterTransfers()
 {
     startPortal({});
 
@@ -371,7 +372,7 @@ void PortalTransferDesktopTest::sessionIsKeptForLaterTransfers()
     QCOMPARE(keys(), (QList<Key>{{0x31, 1}, {0x31, 0}, {0x32, 1}, {0x32, 0}}));
 }
 
-void PortalTransferDesktopTest::restoreTokenOfOneRunIsHandedToTheNext()
+void PortalKeysTest::restoreTokenOfOneRunIsHandedToTheNext()
 {
     startPortal({});
     QVERIFY(prepare());
@@ -400,7 +401,7 @@ void PortalTransferDesktopTest::restoreTokenOfOneRunIsHandedToTheNext()
     QCOMPARE(storedToken(), QStringLiteral("token-2"));
 }
 
-void PortalTransferDesktopTest::portalOfVersionOneIsAskedForNoPersistence()
+void PortalKeysTest::portalOfVersionOneIsAskedForNoPersistence()
 {
     QFile token(m_dir.filePath(QStringLiteral("token")));
     QVERIFY(token.open(QIODevice::WriteOnly));
@@ -415,7 +416,7 @@ void PortalTransferDesktopTest::portalOfVersionOneIsAskedForNoPersistence()
     QCOMPARE(options.keys(), (QStringList{"handle_token", "types"}));
 }
 
-void PortalTransferDesktopTest::portalWithoutRemoteDesktopTypesNothing()
+void PortalKeysTest::portalWithoutRemoteDesktopTypesNothing()
 {
     startPortal({QStringLiteral("--no-remote-desktop")});
 
@@ -426,7 +427,7 @@ void PortalTransferDesktopTest::portalWithoutRemoteDesktopTypesNothing()
     QVERIFY(!type(QStringLiteral("42")));
 }
 
-void PortalTransferDesktopTest::portalThatChoosesItsOwnRequestPathsIsFollowed()
+void PortalKeysTest::portalThatChoosesItsOwnRequestPathsIsFollowed()
 {
     // Its Response comes on the path that the call's reply names, after the reply.
     startPortal({QStringLiteral("--own-request-paths")});
@@ -437,7 +438,7 @@ void PortalTransferDesktopTest::portalThatChoosesItsOwnRequestPathsIsFollowed()
     QCOMPARE(keys(), (QList<Key>{{0x35, 1}, {0x35, 0}}));
 }
 
-void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal_data()
+void PortalKeysTest::sessionClosedByTheDesktopHoldsAsARefusal_data()
 {
     QTest::addColumn<int>("closedAfter");
     QTest::addColumn<bool>("typesFirst");
@@ -447,7 +448,7 @@ void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal_data()
     QTest::newRow("after the keys were typed") << 1500 << true;
 }
 
-void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal()
+void PortalKeysTest::sessionClosedByTheDesktopHoldsAsARefusal()
 {
     QFETCH(int, closedAfter);
     QFETCH(bool, typesFirst);
@@ -468,7 +469,7 @@ void PortalTransferDesktopTest::sessionClosedByTheDesktopHoldsAsARefusal()
     QCOMPARE(keys().size(), typesFirst ? 2 : 0);
 }
 
-void PortalTransferDesktopTest::keysymOfEachCharacter_data()
+void PortalKeysTest::keysymOfEachCharacter_data()
 {
     QTest::addColumn<uint>("character");
     QTest::addColumn<uint>("keysym");
@@ -481,25 +482,27 @@ void PortalTransferDesktopTest::keysymOfEachCharacter_data()
     QTest::newRow("lira sign") << 0x20bau << 0x10020bau;
 }
 
-void PortalTransferDesktopTest::keysymOfEachCharacter()
+void PortalKeysTest::keysymOfEachCharacter()
 {
     QFETCH(uint, character);
     QFETCH(uint, keysym);
-    QCOMPARE(PortalTransferDesktop::keysymOf(char32_t(character)), keysym);
+    QCOMPARE(PortalKeys::keysymOf(char32_t(character)), keysym);
 }
 
-void PortalTransferDesktopTest::windowsAndTheKeysFollowTheApplicationsState()
+void PortalKeysTest::windowsAndTheKeysFollowTheApplicationsState()
 {
     startPortal({});
-    QSignalSpy changed(m_desktop.get(), &TransferDesktop::activeWindowChanged);
-    QSignalSpy prepared(m_desktop.get(), &TransferDesktop::typingPrepared);
+    // The windows where the portal types: the desktop tells nothing of other programs' windows.
+    FocusOnlyWindows windows;
+    QSignalSpy changed(&windows, &WindowRole::activeWindowChanged);
+    QSignalSpy prepared(m_desktop.get(), &KeyRole::typingPrepared);
     // No window of this application is active: the user works in another program, or the
     // desktop's consent dialog has the focus.
     QVERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
-    const TransferDesktop::Window other = m_desktop->activeWindow();
-    QCOMPARE(other.id, PortalTransferDesktop::otherWindow);
-    QVERIFY(!m_desktop->isOwnWindow(other.id));
-    QVERIFY(m_desktop->isUserWindow(other));
+    const WindowRole::Window other = windows.activeWindow();
+    QCOMPARE(other.id, FocusOnlyWindows::otherWindow);
+    QVERIFY(!windows.isOwnWindow(other.id));
+    QVERIFY(windows.isUserWindow(other));
 
     // The consent is given while the dialog has the focus: the keys wait for it to come back.
     m_desktop->prepareTyping();
@@ -514,11 +517,11 @@ void PortalTransferDesktopTest::windowsAndTheKeysFollowTheApplicationsState()
     QCOMPARE(prepared.first().first().toBool(), true);
     QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
     QCOMPARE(changed.count(), 1);
-    const TransferDesktop::Window own = m_desktop->activeWindow();
-    QCOMPARE(own.id, PortalTransferDesktop::ownWindow);
-    QVERIFY(m_desktop->isOwnWindow(own.id));
-    QVERIFY(!m_desktop->isUserWindow(own));
+    const WindowRole::Window own = windows.activeWindow();
+    QCOMPARE(own.id, FocusOnlyWindows::ownWindow);
+    QVERIFY(windows.isOwnWindow(own.id));
+    QVERIFY(!windows.isUserWindow(own));
 }
 
-QTEST_MAIN(PortalTransferDesktopTest)
-#include "PortalTransferDesktopTest.moc"
+QTEST_MAIN(PortalKeysTest)
+#include "PortalKeysTest.moc"

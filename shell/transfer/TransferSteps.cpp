@@ -1,4 +1,4 @@
-#include "shell/transfer/ClipboardTransfer.h"
+#include "shell/transfer/TransferSteps.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -30,7 +30,7 @@ qint64 millisecondsOf(const QElapsedTimer& timer)
 
 } // namespace
 
-ClipboardTransfer::Timing ClipboardTransfer::defaultTiming()
+TransferSteps::Timing TransferSteps::defaultTiming()
 {
     // Clipboard owners answer within milliseconds; the save's budget only guards against one
     // that never does. Receivers read within tens of milliseconds; the limit only guards against
@@ -39,7 +39,7 @@ ClipboardTransfer::Timing ClipboardTransfer::defaultTiming()
     return Timing{400ms, 1000ms, 500ms, 2000ms, 50ms};
 }
 
-ClipboardContent ClipboardTransfer::numberContent(const QString& number)
+ClipboardContent TransferSteps::numberContent(const QString& number)
 {
     const QByteArray text = number.toUtf8();
     return {
@@ -59,7 +59,7 @@ ClipboardContent ClipboardTransfer::numberContent(const QString& number)
     };
 }
 
-QString ClipboardTransfer::textOf(const ClipboardContent& content)
+QString TransferSteps::textOf(const ClipboardContent& content)
 {
     for (const char* name : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"}) {
         for (const ClipboardFormat& candidate : content) {
@@ -71,14 +71,15 @@ QString ClipboardTransfer::textOf(const ClipboardContent& content)
     return {};
 }
 
-ClipboardTransfer::ClipboardTransfer(TransferDesktop& desktop, QObject* parent)
-    : QObject(parent), m_desktop(desktop), m_timing(defaultTiming())
+TransferSteps::TransferSteps(const TransferDesktop& desktop, QObject* parent)
+    : QObject(parent), m_windows(desktop.windows()), m_keys(desktop.keys()),
+      m_clipboard(desktop.clipboard()), m_timing(defaultTiming())
 {
     m_pollTimer.setSingleShot(true);
     m_quietTimer.setSingleShot(true);
     m_limitTimer.setSingleShot(true);
-    connect(&m_quietTimer, &QTimer::timeout, this, &ClipboardTransfer::finishWaiting);
-    connect(&m_limitTimer, &QTimer::timeout, this, &ClipboardTransfer::finishWaiting);
+    connect(&m_quietTimer, &QTimer::timeout, this, &TransferSteps::finishWaiting);
+    connect(&m_limitTimer, &QTimer::timeout, this, &TransferSteps::finishWaiting);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_step == Step::WaitingForModifiers) {
             checkModifiers();
@@ -86,45 +87,50 @@ ClipboardTransfer::ClipboardTransfer(TransferDesktop& desktop, QObject* parent)
             checkActivation();
         }
     });
-    connect(&m_desktop, &TransferDesktop::clipboardRead, this, &ClipboardTransfer::clipboardRead);
-    connect(&m_desktop, &TransferDesktop::typingPrepared, this, &ClipboardTransfer::typingPrepared);
-    connect(&m_desktop, &TransferDesktop::textTyped, this, &ClipboardTransfer::textTyped);
+    connect(&m_windows, &WindowRole::activeWindowChanged, this,
+            &TransferSteps::noteActiveWindowChanged);
+    connect(&m_windows, &WindowRole::windowClosed, this, &TransferSteps::noteWindowClosed);
+    connect(&m_keys, &KeyRole::typingPrepared, this, &TransferSteps::typingPrepared);
+    connect(&m_keys, &KeyRole::textTyped, this, &TransferSteps::textTyped);
+    connect(&m_clipboard, &ClipboardRole::clipboardRead, this, &TransferSteps::clipboardRead);
+    connect(&m_clipboard, &ClipboardRole::clipboardRequested, this,
+            &TransferSteps::noteClipboardRequest);
     // The window active at start is the one the user worked in before starting Paradon.
     noteActiveWindowChanged();
 }
 
-ClipboardTransfer::~ClipboardTransfer()
+TransferSteps::~TransferSteps()
 {
     // The program ends (its window closed, a signal, the session ending): a content that waits
     // to go back goes back now, and stays on the clipboard after the program has gone.
-    if (m_offered && m_desktop.ownsClipboard()) {
-        m_desktop.offer(m_saved);
+    if (m_offered && m_clipboard.ownsClipboard()) {
+        m_clipboard.offer(m_saved);
     }
-    m_desktop.endPaste();
-    m_desktop.keepClipboardAfterExit();
+    m_keys.endPaste();
+    m_clipboard.keepClipboardAfterExit();
 }
 
-void ClipboardTransfer::setTiming(const Timing& timing)
+void TransferSteps::setTiming(const Timing& timing)
 {
     m_timing = timing;
 }
 
-TransferDesktop::Window ClipboardTransfer::previousWindow() const
+WindowRole::Window TransferSteps::previousWindow() const
 {
     return m_previousWindow;
 }
 
-bool ClipboardTransfer::isBusy() const
+bool TransferSteps::isBusy() const
 {
     return m_step != Step::Idle;
 }
 
-bool ClipboardTransfer::isWaitingForReceiver() const
+bool TransferSteps::isWaitingForReceiver() const
 {
     return m_step == Step::WaitingForReceiver;
 }
 
-void ClipboardTransfer::noteActiveWindowChanged()
+void TransferSteps::noteActiveWindowChanged()
 {
     if (m_step == Step::Activating) {
         checkActivation();
@@ -137,20 +143,20 @@ void ClipboardTransfer::noteActiveWindowChanged()
     }
     // The window manager's own windows (its panel, its desktop) are no place to type into; the
     // one remembered is watched from now on, so that it is forgotten when it closes.
-    const TransferDesktop::Window active = m_desktop.activeWindow();
-    if (active.id != 0 && !m_desktop.isOwnWindow(active.id) && m_desktop.isUserWindow(active)) {
+    const WindowRole::Window active = m_windows.activeWindow();
+    if (active.id != 0 && !m_windows.isOwnWindow(active.id) && m_windows.isUserWindow(active)) {
         m_previousWindow = active;
     }
 }
 
-void ClipboardTransfer::noteWindowClosed(TransferDesktop::WindowId window)
+void TransferSteps::noteWindowClosed(WindowRole::WindowId window)
 {
     if (window == m_previousWindow.id) {
         m_previousWindow = {};
     }
 }
 
-void ClipboardTransfer::transfer(Caller& caller, const QString& number)
+void TransferSteps::transfer(Caller& caller, const QString& number)
 {
     // A second F2 while the first still waits for its receiver (the window shown again from the
     // tray): the first one's content goes back now, so that it is what this one saves. A second
@@ -168,17 +174,17 @@ void ClipboardTransfer::transfer(Caller& caller, const QString& number)
     m_requests = 0;
     m_sinceF2.start();
     m_sinceKeys.invalidate();
-    m_typing = !m_desktop.canRestoreClipboard();
+    m_typing = !m_clipboard.canRestoreUnfocused();
     if (m_typing) {
         m_step = Step::Preparing;
-        m_desktop.prepareTyping();
+        m_keys.prepareTyping();
         return;
     }
     m_step = Step::Saving;
-    m_desktop.readClipboard(m_timing.save);
+    m_clipboard.readClipboard(m_timing.save);
 }
 
-void ClipboardTransfer::clipboardRead(const ClipboardContent& content, bool complete)
+void TransferSteps::clipboardRead(const ClipboardContent& content, bool complete)
 {
     if (m_step == Step::Checking) {
         replacementRead(content);
@@ -196,7 +202,7 @@ void ClipboardTransfer::clipboardRead(const ClipboardContent& content, bool comp
     saved(content);
 }
 
-void ClipboardTransfer::saved(const ClipboardContent& content)
+void TransferSteps::saved(const ClipboardContent& content)
 {
     m_saved.clear();
     std::copy_if(content.begin(), content.end(), std::back_inserter(m_saved),
@@ -205,14 +211,14 @@ void ClipboardTransfer::saved(const ClipboardContent& content)
 
     // The user went on to another window while the clipboard was read: the keys would land
     // where the user works now.
-    const TransferDesktop::Window active = m_desktop.activeWindow();
-    if (active.id != 0 && !m_desktop.isOwnWindow(active.id)) {
+    const WindowRole::Window active = m_windows.activeWindow();
+    if (active.id != 0 && !m_windows.isOwnWindow(active.id)) {
         qCDebug(lcTransfer) << "the focus left the window during the save; nothing typed";
         end();
         return;
     }
 
-    if (!m_desktop.canTypeKeys()) {
+    if (!m_keys.canTypeKeys()) {
         // Nothing can type the keys here (a Wayland session, an X server without XTest): the
         // number stays on the clipboard and the window stays shown, so the user can paste it.
         qCDebug(lcTransfer) << "no keystrokes on this desktop; the number stays on the clipboard";
@@ -225,7 +231,7 @@ void ClipboardTransfer::saved(const ClipboardContent& content)
         return;
     }
 
-    if (!m_desktop.offer(numberContent(m_number))) {
+    if (!m_clipboard.offer(numberContent(m_number))) {
         qCDebug(lcTransfer) << "the clipboard could not be taken; nothing typed";
         end();
         return;
@@ -236,13 +242,13 @@ void ClipboardTransfer::saved(const ClipboardContent& content)
     hideAndWaitForModifiers();
 }
 
-void ClipboardTransfer::typingPrepared(bool ready)
+void TransferSteps::typingPrepared(bool ready)
 {
     if (m_step != Step::Preparing) {
         return;
     }
     if (!ready) {
-        if (m_desktop.typingRefused()) {
+        if (m_keys.typingRefused()) {
             qCDebug(lcTransfer) << "the user refused the keystrokes; the number stays on the "
                                    "clipboard";
             leaveNumberOnClipboard(consentRefusedMessage());
@@ -262,9 +268,9 @@ void ClipboardTransfer::typingPrepared(bool ready)
     hideAndWaitForModifiers();
 }
 
-bool ClipboardTransfer::hasEarlierWindow()
+bool TransferSteps::hasEarlierWindow()
 {
-    if (m_previousWindow.id != 0 && m_desktop.isUserWindow(m_previousWindow)) {
+    if (m_previousWindow.id != 0 && m_windows.isUserWindow(m_previousWindow)) {
         return true;
     }
     qCDebug(lcTransfer) << "no window to type into; nothing typed";
@@ -274,7 +280,7 @@ bool ClipboardTransfer::hasEarlierWindow()
     return false;
 }
 
-void ClipboardTransfer::hideAndWaitForModifiers()
+void TransferSteps::hideAndWaitForModifiers()
 {
     m_caller->hideForTransfer();
     m_step = Step::WaitingForModifiers;
@@ -282,11 +288,11 @@ void ClipboardTransfer::hideAndWaitForModifiers()
     checkModifiers();
 }
 
-void ClipboardTransfer::checkModifiers()
+void TransferSteps::checkModifiers()
 {
     // The user may still hold the Shift, Ctrl or Alt of Shift+F2 and the like; typed now, Ctrl+V
     // would arrive as Ctrl+Shift+V, another command in many programs. CopyQ waits the same way.
-    if (!m_desktop.modifiersHeld()) {
+    if (!m_keys.modifiersHeld()) {
         qCDebug(lcTransfer).nospace() << "modifiers released at " << m_sinceF2.elapsed() << " ms";
         startActivation();
     } else if (m_sinceStep.elapsed() >= m_timing.modifierRelease.count()) {
@@ -296,25 +302,25 @@ void ClipboardTransfer::checkModifiers()
     }
 }
 
-void ClipboardTransfer::startActivation()
+void TransferSteps::startActivation()
 {
     // The window manager gives the focus back after the hide on its own time (icewm a few
     // milliseconds later); keys typed before that are lost, so activate the earlier window and
     // wait until it is active.
     m_step = Step::Activating;
     m_sinceStep.start();
-    if (m_desktop.activeWindow().id != m_previousWindow.id) {
-        m_desktop.requestActivation(m_previousWindow.id);
+    if (m_windows.activeWindow().id != m_previousWindow.id) {
+        m_windows.requestActivation(m_previousWindow.id);
     }
     checkActivation();
 }
 
-void ClipboardTransfer::checkActivation()
+void TransferSteps::checkActivation()
 {
     if (m_step != Step::Activating) {
         return;
     }
-    if (m_desktop.activeWindow().id == m_previousWindow.id) {
+    if (m_windows.activeWindow().id == m_previousWindow.id) {
         qCDebug(lcTransfer).nospace() << "window 0x" << Qt::hex << m_previousWindow.id << Qt::dec
                                       << " active at " << m_sinceF2.elapsed() << " ms";
         m_pollTimer.stop();
@@ -326,11 +332,11 @@ void ClipboardTransfer::checkActivation()
     }
 }
 
-void ClipboardTransfer::paste()
+void TransferSteps::paste()
 {
     // The last look before the keys: still that window of that program, and the number still on
     // the clipboard.
-    if (!m_desktop.isUserWindow(m_previousWindow)) {
+    if (!m_windows.isUserWindow(m_previousWindow)) {
         m_previousWindow = {};
         giveUp("the earlier window is gone");
         return;
@@ -339,7 +345,7 @@ void ClipboardTransfer::paste()
         typeCharacters();
         return;
     }
-    if (!m_desktop.ownsClipboard()) {
+    if (!m_clipboard.ownsClipboard()) {
         // Another program took the clipboard meanwhile: typing would paste its content, and
         // putting the saved content back would throw away the newer one.
         qCDebug(lcTransfer) << "the clipboard changed before the keys; nothing typed";
@@ -348,10 +354,10 @@ void ClipboardTransfer::paste()
         end();
         return;
     }
-    if (!m_desktop.sendPaste()) {
+    if (!m_keys.sendPaste()) {
         qCDebug(lcTransfer) << "the keys could not be typed; the number stays on the clipboard";
         m_offered = false;
-        m_desktop.endPaste();
+        m_keys.endPaste();
         m_caller->showAfterTransfer();
         emit messageForUser(keysFailedMessage());
         end();
@@ -363,15 +369,15 @@ void ClipboardTransfer::paste()
     m_limitTimer.start(m_timing.readLimit);
 }
 
-void ClipboardTransfer::typeCharacters()
+void TransferSteps::typeCharacters()
 {
     // The desktop takes the keys one after another, on its own time; the window stays hidden
     // until it has taken the last one.
     m_step = Step::Typing;
-    m_desktop.typeText(m_number);
+    m_keys.typeText(m_number);
 }
 
-void ClipboardTransfer::textTyped(bool done)
+void TransferSteps::textTyped(bool done)
 {
     if (m_step != Step::Typing) {
         return;
@@ -388,22 +394,22 @@ void ClipboardTransfer::textTyped(bool done)
     end();
 }
 
-void ClipboardTransfer::leaveNumberOnClipboard(const QString& message)
+void TransferSteps::leaveNumberOnClipboard(const QString& message)
 {
     m_offered = false;
-    if (m_desktop.offer(numberContent(m_number))) {
+    if (m_clipboard.offer(numberContent(m_number))) {
         emit messageForUser(message);
     }
     end();
 }
 
-QString ClipboardTransfer::noKeysHereMessage()
+QString TransferSteps::noKeysHereMessage()
 {
     return tr("Değer panoya kopyalandı, ancak bu masaüstünde kendiliğinden yapıştırılamıyor. "
               "Ctrl+V ile yapıştırabilirsiniz.");
 }
 
-QString ClipboardTransfer::consentRefusedMessage()
+QString TransferSteps::consentRefusedMessage()
 {
     // The desktop does not ask again in the same run (a refusal holds for the run); Paradon
     // started anew asks at its first F2.
@@ -411,20 +417,22 @@ QString ClipboardTransfer::consentRefusedMessage()
               "yapıştırabilirsiniz. İzin, Paradon yeniden açıldığında ilk F2'de yeniden sorulur.");
 }
 
-QString ClipboardTransfer::keysFailedMessage()
+QString TransferSteps::keysFailedMessage()
 {
     return tr("Değer panoya kopyalandı, ancak tuşlara basılamadı. "
               "Ctrl+V ile yapıştırabilirsiniz.");
 }
 
-void ClipboardTransfer::noteClipboardRequest(TransferDesktop::WindowId requestor, bool forContent)
+void TransferSteps::noteClipboardRequest(WindowRole::WindowId requestor, bool forContent)
 {
     if (m_step != Step::WaitingForReceiver || !forContent) {
         return;
     }
     // Only the receiving program counts: a clipboard manager reads every new content at once,
-    // before the receiver, and restoring on its request would paste the old content.
-    if (!m_desktop.sameClient(requestor, m_previousWindow.id)) {
+    // before the receiver, and restoring on its request would paste the old content. A reader
+    // the desktop does not name counts as the receiver: the manager's read of the number came
+    // before the keys, when the transfer was not yet waiting.
+    if (requestor != 0 && !m_windows.sameClient(requestor, m_previousWindow.id)) {
         qCDebug(lcTransfer).nospace()
             << "request from 0x" << Qt::hex << requestor << Qt::dec << " ignored: not the receiver";
         return;
@@ -433,7 +441,7 @@ void ClipboardTransfer::noteClipboardRequest(TransferDesktop::WindowId requestor
     m_quietTimer.start(m_timing.readQuiet);
 }
 
-void ClipboardTransfer::finishWaiting()
+void TransferSteps::finishWaiting()
 {
     if (m_step == Step::Checking) {
         // A second F2 while the replacement is looked at: the newer content stays.
@@ -448,14 +456,14 @@ void ClipboardTransfer::finishWaiting()
     }
     m_quietTimer.stop();
     m_limitTimer.stop();
-    m_desktop.endPaste();
+    m_keys.endPaste();
     const qint64 afterKeys = millisecondsOf(m_sinceKeys);
     qCDebug(lcTransfer).nospace() << afterKeys << " ms after the keys, " << m_sinceF2.elapsed()
                                   << " ms after F2: " << m_requests
                                   << " request(s) from the receiver"
                                   << (m_requests == 0 ? ", limit reached" : "");
-    if (m_desktop.ownsClipboard()) {
-        m_desktop.offer(m_saved);
+    if (m_clipboard.ownsClipboard()) {
+        m_clipboard.offer(m_saved);
         m_offered = false;
         qCDebug(lcTransfer).nospace() << "restored " << m_sinceF2.elapsed() << " ms after F2";
         emit restored();
@@ -465,14 +473,14 @@ void ClipboardTransfer::finishWaiting()
     // Another program owns the clipboard now: newer content stays, unless it is the number
     // re-offered by a clipboard manager that takes every content over.
     m_step = Step::Checking;
-    m_desktop.readClipboard(replacementBudget);
+    m_clipboard.readClipboard(replacementBudget);
 }
 
-void ClipboardTransfer::replacementRead(const ClipboardContent& content)
+void TransferSteps::replacementRead(const ClipboardContent& content)
 {
     m_offered = false;
     if (textOf(content) == m_number) {
-        m_desktop.offer(m_saved);
+        m_clipboard.offer(m_saved);
         qCDebug(lcTransfer).nospace() << "restored " << m_sinceF2.elapsed()
                                       << " ms after F2, over the number kept by another program";
     } else {
@@ -482,22 +490,22 @@ void ClipboardTransfer::replacementRead(const ClipboardContent& content)
     end();
 }
 
-void ClipboardTransfer::giveUp(const char* reason)
+void TransferSteps::giveUp(const char* reason)
 {
     qCDebug(lcTransfer).nospace() << reason << " at " << m_sinceF2.elapsed()
                                   << " ms; nothing typed, clipboard put back";
     m_pollTimer.stop();
     // A transfer that types characters put nothing on the clipboard: a number an earlier F2 left
     // there for the user stays.
-    if (m_offered && m_desktop.ownsClipboard()) {
-        m_desktop.offer(m_saved);
+    if (m_offered && m_clipboard.ownsClipboard()) {
+        m_clipboard.offer(m_saved);
     }
     m_offered = false;
     m_caller->showAfterTransfer();
     end();
 }
 
-void ClipboardTransfer::end()
+void TransferSteps::end()
 {
     qCDebug(lcTransfer).nospace() << "transfer ended " << m_sinceF2.elapsed() << " ms after F2";
     m_pollTimer.stop();

@@ -1,7 +1,7 @@
 // The wlroots layer against a real sway (tests/wayland/with-sway.sh), with wl-clipboard and foot
 // on the other side: what it reads and serves is compared byte for byte, also past a pipe's
 // buffer, and the windows it reports are the compositor's.
-#include "shell/transfer/wayland/WlrootsTransferDesktop.h"
+#include "shell/transfer/wayland/WlrootsDesktop.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -59,16 +59,23 @@ QByteArrayList offeredTypes()
     return status == 0 ? listed.trimmed().split('\n') : QByteArrayList{};
 }
 
+// The compositor's roles, made as the program makes them.
+struct Compositor {
+    wlroots::Roles roles = wlroots::compositorRoles();
+    ClipboardRole& clipboard() { return *roles.clipboard; }
+    WindowRole& windows() { return *roles.windows; }
+};
+
 struct ReadResult {
     ClipboardContent content;
     bool complete = false;
     bool arrived = false;
 };
 
-ReadResult readClipboard(WlrootsTransferDesktop& desktop, std::chrono::milliseconds budget)
+ReadResult readClipboard(Compositor& desktop, std::chrono::milliseconds budget)
 {
-    QSignalSpy read(&desktop, &TransferDesktop::clipboardRead);
-    desktop.readClipboard(budget);
+    QSignalSpy read(&desktop.clipboard(), &ClipboardRole::clipboardRead);
+    desktop.clipboard().readClipboard(budget);
     ReadResult result;
     if (read.wait(int(budget.count()) + 2000)) {
         result.content = read.first().at(0).value<ClipboardContent>();
@@ -97,17 +104,18 @@ ClipboardFormat format(const QByteArray& type, const QByteArray& data)
 
 Q_DECLARE_METATYPE(ClipboardContent)
 
-class WlrootsTransferDesktopTest : public QObject {
+class WlrootsRolesTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
         qRegisterMetaType<ClipboardContent>();
-        qRegisterMetaType<TransferDesktop::WindowId>("TransferDesktop::WindowId");
-        WlrootsTransferDesktop desktop;
-        QVERIFY2(desktop.isUsable(), "sway offers a virtual keyboard and data control");
-        QVERIFY(desktop.listsWindows());
+        qRegisterMetaType<WindowRole::WindowId>("WindowRole::WindowId");
+        Compositor desktop;
+        QVERIFY2(desktop.roles.keys && desktop.roles.clipboard,
+                 "sway offers a virtual keyboard and data control");
+        QVERIFY(desktop.roles.windows);
     }
 
     void cleanup()
@@ -141,7 +149,7 @@ private slots:
         run("wl-copy", {"--type", QString::fromLatin1(type)}, data);
         QTRY_VERIFY_WITH_TIMEOUT(offeredTypes().contains(type), 5000);
 
-        WlrootsTransferDesktop desktop;
+        Compositor desktop;
         ReadResult result;
         // The compositor tells the new desktop of the current offer on its own time.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -166,7 +174,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(offeredTypes().contains("text/plain"), 5000);
         ::kill(pid_t(owner.processId()), SIGSTOP);
 
-        WlrootsTransferDesktop desktop;
+        Compositor desktop;
         QTest::qWait(100);
         // The event loop goes on meanwhile: the read waits for nothing but its budget.
         int ticks = 0;
@@ -182,11 +190,11 @@ private slots:
 
     void servesEveryTypeByteForByte()
     {
-        WlrootsTransferDesktop desktop;
-        QSignalSpy requested(&desktop, &TransferDesktop::clipboardRequested);
+        Compositor desktop;
+        QSignalSpy requested(&desktop.clipboard(), &ClipboardRole::clipboardRequested);
         const ClipboardContent content{format("text/plain;charset=utf-8", "2500000"),
                                        format("application/x-paradon-test", bigData())};
-        QVERIFY(desktop.offer(content));
+        QVERIFY(desktop.clipboard().offer(content));
         QTRY_VERIFY_WITH_TIMEOUT(offeredTypes().size() == 2, 5000);
         QVERIFY(offeredTypes().contains("text/plain;charset=utf-8"));
         QVERIFY(offeredTypes().contains("application/x-paradon-test"));
@@ -194,7 +202,7 @@ private slots:
             QCOMPARE(run("wl-paste", {"--no-newline", "--type", QString::fromLatin1(offered.name)}),
                      offered.data);
         }
-        QVERIFY(desktop.ownsClipboard());
+        QVERIFY(desktop.clipboard().ownsClipboard());
         // Every read, not the listing of types, counts as a request for the content.
         QTRY_COMPARE(requested.size(), 2);
         QVERIFY(requested.at(0).at(1).toBool());
@@ -209,9 +217,9 @@ private slots:
     {
         // Qt reads the clipboard synchronously when this program's own window pastes: the
         // content must be served while the event loop is held up.
-        WlrootsTransferDesktop desktop;
+        Compositor desktop;
         const QByteArray data = bigData();
-        QVERIFY(desktop.offer({format("application/x-paradon-test", data)}));
+        QVERIFY(desktop.clipboard().offer({format("application/x-paradon-test", data)}));
         QTRY_VERIFY_WITH_TIMEOUT(offeredTypes().contains("application/x-paradon-test"), 5000);
         QProcess paste;
         paste.start("wl-paste", {"--no-newline", "--type", "application/x-paradon-test"});
@@ -222,25 +230,25 @@ private slots:
 
     void givesUpTheClipboardToAnotherProgram()
     {
-        WlrootsTransferDesktop desktop;
-        QVERIFY(desktop.offer({format("text/plain", "2500000")}));
+        Compositor desktop;
+        QVERIFY(desktop.clipboard().offer({format("text/plain", "2500000")}));
         QTRY_VERIFY_WITH_TIMEOUT(offeredTypes() == QByteArrayList{"text/plain"}, 5000);
-        QVERIFY(desktop.ownsClipboard());
+        QVERIFY(desktop.clipboard().ownsClipboard());
         run("wl-copy", {}, "newer");
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.ownsClipboard(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.clipboard().ownsClipboard(), 5000);
         // An empty offer leaves the newer content alone.
-        QVERIFY(desktop.offer({}));
+        QVERIFY(desktop.clipboard().offer({}));
         QTest::qWait(200);
         QCOMPARE(run("wl-paste", {"--no-newline"}), QByteArray("newer"));
     }
 
     void emptyOfferEmptiesItsOwnClipboard()
     {
-        WlrootsTransferDesktop desktop;
-        QVERIFY(desktop.offer({format("text/plain", "2500000")}));
+        Compositor desktop;
+        QVERIFY(desktop.clipboard().offer({format("text/plain", "2500000")}));
         QTRY_VERIFY_WITH_TIMEOUT(!offeredTypes().isEmpty(), 5000);
-        QVERIFY(desktop.offer({}));
-        QVERIFY(!desktop.ownsClipboard());
+        QVERIFY(desktop.clipboard().offer({}));
+        QVERIFY(!desktop.clipboard().ownsClipboard());
         QTRY_VERIFY_WITH_TIMEOUT(offeredTypes().isEmpty(), 5000);
     }
 
@@ -249,10 +257,10 @@ private slots:
         const ClipboardContent content{format("image/png", bigData()),
                                        format("text/plain", "kept")};
         {
-            WlrootsTransferDesktop desktop;
-            QVERIFY(desktop.offer(content));
+            Compositor desktop;
+            QVERIFY(desktop.clipboard().offer(content));
             QTRY_VERIFY_WITH_TIMEOUT(offeredTypes().size() == 2, 5000);
-            desktop.keepClipboardAfterExit();
+            desktop.clipboard().keepClipboardAfterExit();
         }
         // This process no longer serves anything: what answers now is the child it left.
         QCOMPARE(run("wl-paste", {"--no-newline", "--type", "image/png"}), content[0].data);
@@ -261,27 +269,27 @@ private slots:
 
     void reportsTheCompositorsWindows()
     {
-        WlrootsTransferDesktop desktop;
-        QSignalSpy changed(&desktop, &TransferDesktop::activeWindowChanged);
-        QSignalSpy closed(&desktop, &TransferDesktop::windowClosed);
+        Compositor desktop;
+        QSignalSpy changed(&desktop.windows(), &WindowRole::activeWindowChanged);
+        QSignalSpy closed(&desktop.windows(), &WindowRole::windowClosed);
 
         startFoot("First");
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.activeWindow().program == "foot", 10000);
-        const TransferDesktop::Window first = desktop.activeWindow();
-        QVERIFY(!desktop.isOwnWindow(first.id));
-        QVERIFY(desktop.isUserWindow(first));
-        QVERIFY(!desktop.isUserWindow({first.id, 0, "another-program"}));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.windows().activeWindow().program == "foot", 10000);
+        const WindowRole::Window first = desktop.windows().activeWindow();
+        QVERIFY(!desktop.windows().isOwnWindow(first.id));
+        QVERIFY(desktop.windows().isUserWindow(first));
+        QVERIFY(!desktop.windows().isUserWindow({first.id, 0, "another-program"}));
 
         startFoot("Second");
         QTRY_VERIFY_WITH_TIMEOUT(
-            desktop.activeWindow().id != first.id && desktop.activeWindow().id != 0, 10000);
-        const TransferDesktop::Window second = desktop.activeWindow();
-        QVERIFY(desktop.isUserWindow(second));
-        QVERIFY(!desktop.sameClient(first.id, second.id));
+            desktop.windows().activeWindow().id != first.id && desktop.windows().activeWindow().id != 0, 10000);
+        const WindowRole::Window second = desktop.windows().activeWindow();
+        QVERIFY(desktop.windows().isUserWindow(second));
+        QVERIFY(!desktop.windows().sameClient(first.id, second.id));
 
         changed.clear();
-        desktop.requestActivation(first.id);
-        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow().id, first.id, 5000);
+        desktop.windows().requestActivation(first.id);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.windows().activeWindow().id, first.id, 5000);
         QVERIFY(!changed.isEmpty());
 
         // This process's own window, told apart by its app_id and title.
@@ -289,22 +297,22 @@ private slots:
         own.setTitle("Own window of the test");
         own.resize(200, 100);
         own.show();
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.isOwnWindow(desktop.activeWindow().id), 10000);
-        QVERIFY(!desktop.isUserWindow(desktop.activeWindow()));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.windows().isOwnWindow(desktop.windows().activeWindow().id), 10000);
+        QVERIFY(!desktop.windows().isUserWindow(desktop.windows().activeWindow()));
         own.hide();
 
         const auto closedIds = [&closed] {
-            QList<TransferDesktop::WindowId> ids;
+            QList<WindowRole::WindowId> ids;
             for (const QList<QVariant>& signal : closed) {
-                ids << signal.at(0).value<TransferDesktop::WindowId>();
+                ids << signal.at(0).value<WindowRole::WindowId>();
             }
             return ids;
         };
         QVERIFY(!closedIds().contains(first.id));
         m_processes.front()->kill();
         QTRY_VERIFY_WITH_TIMEOUT(closedIds().contains(first.id), 5000);
-        QVERIFY(!desktop.isUserWindow(first));
-        QVERIFY(desktop.isUserWindow(second));
+        QVERIFY(!desktop.windows().isUserWindow(first));
+        QVERIFY(desktop.windows().isUserWindow(second));
     }
 
 private:
@@ -319,5 +327,5 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
-QTEST_MAIN(WlrootsTransferDesktopTest)
-#include "WlrootsTransferDesktopTest.moc"
+QTEST_MAIN(WlrootsRolesTest)
+#include "WlrootsRolesTest.moc"

@@ -1,4 +1,4 @@
-#include "shell/transfer/portal/PortalTransferDesktop.h"
+#include "shell/transfer/portal/PortalKeys.h"
 
 #include "shell/desktop/PrivateFile.h"
 
@@ -46,7 +46,7 @@ QDBusMessage portalCall(const QString& method)
 
 } // namespace
 
-bool PortalTransferDesktop::portalOnBus(const QDBusConnection& bus)
+bool PortalKeys::portalOnBus(const QDBusConnection& bus)
 {
     if (!bus.isConnected() || bus.interface() == nullptr) {
         return false;
@@ -61,15 +61,15 @@ bool PortalTransferDesktop::portalOnBus(const QDBusConnection& bus)
            activatable.arguments().first().toStringList().contains(portalService);
 }
 
-QString PortalTransferDesktop::defaultTokenFile()
+QString PortalKeys::defaultTokenFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
            QStringLiteral("/portal-restore-token");
 }
 
-PortalTransferDesktop::PortalTransferDesktop(QDBusConnection bus, QString tokenFile,
+PortalKeys::PortalKeys(QDBusConnection bus, QString tokenFile,
                                              QObject* parent)
-    : QtClipboardDesktop(nullptr, parent), m_bus(std::move(bus)), m_tokenFile(std::move(tokenFile))
+    : KeyRole(parent), m_bus(std::move(bus)), m_tokenFile(std::move(tokenFile))
 {
     // Handle tokens are to be unique and hard to guess, so that no other program's call on the
     // same connection name can meet ours.
@@ -82,13 +82,12 @@ PortalTransferDesktop::PortalTransferDesktop(QDBusConnection bus, QString tokenF
                     m_focusBack.stop();
                     finishPreparing(true);
                 }
-                emit activeWindowChanged();
             });
     m_focusBack.setSingleShot(true);
     connect(&m_focusBack, &QTimer::timeout, this, [this] { finishPreparing(true); });
 }
 
-PortalTransferDesktop::~PortalTransferDesktop()
+PortalKeys::~PortalKeys()
 {
     // The program ends while typing: no key is left held down. The presses of these keys have
     // been answered for, so their releases cannot overtake them.
@@ -101,27 +100,19 @@ PortalTransferDesktop::~PortalTransferDesktop()
     }
 }
 
-bool PortalTransferDesktop::canTypeKeys()
+bool PortalKeys::canTypeKeys()
 {
     return m_state != State::Refused && m_state != State::Unavailable;
 }
 
-TransferDesktop::Window PortalTransferDesktop::activeWindow()
-{
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
-        return {ownWindow, 0, {}};
-    }
-    return {otherWindow, 0, {}};
-}
-
-bool PortalTransferDesktop::modifiersHeld()
+bool PortalKeys::modifiersHeld()
 {
     // Wayland tells a program the modifiers only while it has the keyboard focus; once our window
     // has gone the last state it saw stands. Held now, they would change what the keysyms type.
     return (QGuiApplication::queryKeyboardModifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
 }
 
-void PortalTransferDesktop::prepareTyping()
+void PortalKeys::prepareTyping()
 {
     switch (m_state) {
     case State::Unknown:
@@ -151,7 +142,7 @@ void PortalTransferDesktop::prepareTyping()
             });
 }
 
-void PortalTransferDesktop::versionRead(const QDBusMessage& reply)
+void PortalKeys::versionRead(const QDBusMessage& reply)
 {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         giveUp(State::Unavailable,
@@ -163,7 +154,7 @@ void PortalTransferDesktop::versionRead(const QDBusMessage& reply)
     createSession();
 }
 
-void PortalTransferDesktop::createSession()
+void PortalKeys::createSession()
 {
     QVariantMap options;
     options.insert(QStringLiteral("session_handle_token"),
@@ -185,7 +176,7 @@ void PortalTransferDesktop::createSession()
                     });
 }
 
-void PortalTransferDesktop::selectDevices()
+void PortalKeys::selectDevices()
 {
     QVariantMap options;
     options.insert(QStringLiteral("types"), QVariant::fromValue(keyboardDevice));
@@ -201,7 +192,7 @@ void PortalTransferDesktop::selectDevices()
                     [this](const QVariantMap&) { start(); });
 }
 
-void PortalTransferDesktop::start()
+void PortalKeys::start()
 {
     // No parent window: a Wayland one would have to be exported through xdg-foreign first, and
     // the dialog stands on its own as well.
@@ -210,7 +201,7 @@ void PortalTransferDesktop::start()
                     [this](const QVariantMap& results) { started(results); });
 }
 
-void PortalTransferDesktop::started(const QVariantMap& results)
+void PortalKeys::started(const QVariantMap& results)
 {
     // A restore token is spent once used; the new one, if any, replaces it.
     writeToken(results.value(QStringLiteral("restore_token")).toString());
@@ -230,7 +221,7 @@ void PortalTransferDesktop::started(const QVariantMap& results)
     }
 }
 
-void PortalTransferDesktop::callWithRequest(const QString& method, QVariantList arguments,
+void PortalKeys::callWithRequest(const QString& method, QVariantList arguments,
                                             QVariantMap options,
                                             std::function<void(const QVariantMap&)> then)
 {
@@ -274,7 +265,7 @@ void PortalTransferDesktop::callWithRequest(const QString& method, QVariantList 
             });
 }
 
-void PortalTransferDesktop::noteResponse(uint response, const QVariantMap& results,
+void PortalKeys::noteResponse(uint response, const QVariantMap& results,
                                          const QDBusMessage& message)
 {
     const QString path = message.path();
@@ -292,7 +283,7 @@ void PortalTransferDesktop::noteResponse(uint response, const QVariantMap& resul
     then(results);
 }
 
-void PortalTransferDesktop::noteSessionClosed()
+void PortalKeys::noteSessionClosed()
 {
     // The user stopped the session (GNOME's "stop sharing"): as a refusal, for the rest of the run.
     qCDebug(lcPortal) << "the desktop closed the session";
@@ -306,7 +297,7 @@ void PortalTransferDesktop::noteSessionClosed()
     }
 }
 
-void PortalTransferDesktop::giveUp(State state, const char* reason)
+void PortalKeys::giveUp(State state, const char* reason)
 {
     qCDebug(lcPortal) << reason;
     const bool wasAsking = m_state == State::Asking;
@@ -326,12 +317,12 @@ void PortalTransferDesktop::giveUp(State state, const char* reason)
     }
 }
 
-void PortalTransferDesktop::finishPreparing(bool ready)
+void PortalKeys::finishPreparing(bool ready)
 {
     emit typingPrepared(ready);
 }
 
-void PortalTransferDesktop::typeText(const QString& text)
+void PortalKeys::typeText(const QString& text)
 {
     if (m_state != State::Started || m_session.isEmpty() || m_typing) {
         QMetaObject::invokeMethod(
@@ -349,7 +340,7 @@ void PortalTransferDesktop::typeText(const QString& text)
     sendNextKey();
 }
 
-void PortalTransferDesktop::sendNextKey()
+void PortalKeys::sendNextKey()
 {
     if (m_nextKey == m_keys.size()) {
         m_typing = false;
@@ -373,7 +364,7 @@ void PortalTransferDesktop::sendNextKey()
             });
 }
 
-void PortalTransferDesktop::keyAnswered(const QDBusMessage& reply)
+void PortalKeys::keyAnswered(const QDBusMessage& reply)
 {
     if (!m_typing) {
         return;
@@ -390,7 +381,7 @@ void PortalTransferDesktop::keyAnswered(const QDBusMessage& reply)
     sendNextKey();
 }
 
-void PortalTransferDesktop::abandonTyping(const QString& reason)
+void PortalKeys::abandonTyping(const QString& reason)
 {
     qCDebug(lcPortal) << "typing given up after" << m_nextKey << "of" << m_keys.size()
                       << "key events:" << reason;
@@ -400,7 +391,7 @@ void PortalTransferDesktop::abandonTyping(const QString& reason)
     emit textTyped(false);
 }
 
-void PortalTransferDesktop::releaseHeldKeys()
+void PortalKeys::releaseHeldKeys()
 {
     if (m_session.isEmpty()) {
         return;
@@ -414,7 +405,7 @@ void PortalTransferDesktop::releaseHeldKeys()
     m_held.clear();
 }
 
-quint32 PortalTransferDesktop::keysymOf(char32_t character)
+quint32 PortalKeys::keysymOf(char32_t character)
 {
     if ((character >= 0x20 && character <= 0x7e) || (character >= 0xa0 && character <= 0xff)) {
         return character;
@@ -422,7 +413,7 @@ quint32 PortalTransferDesktop::keysymOf(char32_t character)
     return 0x01000000 | character;
 }
 
-QString PortalTransferDesktop::readToken() const
+QString PortalKeys::readToken() const
 {
     // A token is a short line; anything larger, or not a plain file of the user's own, is no
     // token of ours and is removed, so that the portal asks for consent again.
@@ -434,7 +425,7 @@ QString PortalTransferDesktop::readToken() const
     return QString::fromUtf8(result.content).trimmed();
 }
 
-void PortalTransferDesktop::writeToken(const QString& token) const
+void PortalKeys::writeToken(const QString& token) const
 {
     if (token.isEmpty()) {
         privatefile::removePrivateFile(m_tokenFile);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/transfer/QtClipboardDesktop.h"
+#include "shell/transfer/roles/KeyRole.h"
 
 #include <QDBusConnection>
 #include <QHash>
@@ -11,10 +11,9 @@
 
 class QDBusMessage;
 
-// The transfer's desktop on Wayland desktops that offer no protocol to type keys or keep the
-// clipboard (GNOME, Plasma): keystrokes go through the desktop portal's RemoteDesktop
-// interface, which asks the user's consent once; the clipboard goes through Qt and cannot be put
-// back once another program has the focus, so the number is typed as characters.
+// The keys on Wayland desktops that offer no protocol of their own to type them (GNOME, Plasma):
+// keystrokes go through the desktop portal's RemoteDesktop interface, which asks the user's
+// consent once.
 //
 // https://flatpak.github.io/xdg-desktop-portal/docs/doc-org.freedesktop.portal.RemoteDesktop.html
 //
@@ -28,19 +27,10 @@ class QDBusMessage;
 // for the rest of the run: no second dialog. Where the portal lets the consent persist, its
 // restore token is kept in a small file and handed back at the next run's first F2, so that the
 // desktop need not ask again.
-//
-// Wayland tells a program nothing of other programs' windows. The windows are mapped onto that:
-// while this application is active, the active window is its own; while it is not, it is
-// "another window", the one the user worked in, which is the window the keys reach once ours
-// has gone. Activation is the compositor's: it gives the focus back when our window hides.
-class PortalTransferDesktop : public QtClipboardDesktop {
+class PortalKeys : public KeyRole {
     Q_OBJECT
 
 public:
-    // The two windows this desktop can tell apart.
-    static constexpr WindowId ownWindow = 1;
-    static constexpr WindowId otherWindow = 2;
-
     // Whether the portal's service is on the bus or can be started by it; asks the bus daemon
     // only, which answers at once. Whether the portal offers RemoteDesktop is learnt at the
     // first F2.
@@ -49,24 +39,18 @@ public:
     static QString defaultTokenFile();
 
     // bus and tokenFile default to the session bus and defaultTokenFile().
-    explicit PortalTransferDesktop(QDBusConnection bus = QDBusConnection::sessionBus(),
+    explicit PortalKeys(QDBusConnection bus = QDBusConnection::sessionBus(),
                                    QString tokenFile = defaultTokenFile(),
                                    QObject* parent = nullptr);
     // Closes the session; the portal would close it anyway once this process leaves the bus.
-    ~PortalTransferDesktop() override;
+    ~PortalKeys() override;
 
     bool canTypeKeys() override;
     bool typingRefused() const override { return m_state == State::Refused; }
-    Window activeWindow() override;
-    bool isOwnWindow(WindowId window) const override { return window == ownWindow; }
-    bool sameClient(WindowId first, WindowId second) const override
-    {
-        return first != 0 && first == second;
-    }
-    bool isUserWindow(const Window& window) override { return window.id == otherWindow; }
-    void requestActivation(WindowId) override {}
     bool modifiersHeld() override;
-    bool canRestoreClipboard() override { return false; }
+    // Ctrl+V is not sent through the portal (yet): with Qt's clipboard the number is typed.
+    bool sendPaste() override { return false; }
+    void endPaste() override {}
     void prepareTyping() override;
     void typeText(const QString& text) override;
 

@@ -1,16 +1,16 @@
-#include "shell/transfer/QtClipboardDesktop.h"
+#include "shell/transfer/roles/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
 
-QtClipboardDesktop::QtClipboardDesktop(QClipboard* clipboard, QObject* parent)
-    : TransferDesktop(parent),
+QtClipboard::QtClipboard(bool restoresUnfocused, QClipboard* clipboard, QObject* parent)
+    : ClipboardRole(parent), m_restoresUnfocused(restoresUnfocused),
       m_clipboard(clipboard != nullptr ? clipboard : QGuiApplication::clipboard())
 {}
 
-void QtClipboardDesktop::readClipboard(std::chrono::milliseconds)
+void QtClipboard::readClipboard(std::chrono::milliseconds)
 {
     ClipboardContent content;
     if (const QMimeData* data = m_clipboard->mimeData()) {
@@ -23,7 +23,7 @@ void QtClipboardDesktop::readClipboard(std::chrono::milliseconds)
     QTimer::singleShot(0, this, [this, content] { emit clipboardRead(content, true); });
 }
 
-bool QtClipboardDesktop::offer(const ClipboardContent& content)
+bool QtClipboard::offer(const ClipboardContent& content)
 {
     if (content.empty()) {
         if (ownsClipboard()) {
@@ -41,7 +41,7 @@ bool QtClipboardDesktop::offer(const ClipboardContent& content)
     return ownsClipboard();
 }
 
-bool QtClipboardDesktop::ownsClipboard() const
+bool QtClipboard::ownsClipboard() const
 {
     // Qt hands out the content it was given for as long as no other program took the clipboard.
     return m_offered != nullptr && m_clipboard->mimeData() == m_offered;

@@ -8,9 +8,10 @@
 #include <QTimer>
 #include <chrono>
 
-// F2: saves the user's clipboard, puts the number on it, hides the caller's window, types Ctrl+V
-// into the window the user worked in before, and puts the user's own content back, every format
-// of it byte for byte, once the receiving program has read the number. Content that another
+// F2, in steps run on the three roles of a desktop (TransferDesktop): saves the user's
+// clipboard, puts the number on it, hides the caller's window, types Ctrl+V into the window the
+// user worked in before, and puts the user's own content back, every format of it byte for byte,
+// once the receiving program has read the number. Content that another
 // program put on the clipboard in the meantime is newer than the saved one and stays.
 //
 // Every wait is a step of its own driven by the event loop (the desktop's signals and short
@@ -26,7 +27,7 @@
 // The restore waits for the receiver instead of a fixed time: the receiver's requests for the
 // clipboard are reported to noteClipboardRequest(); the content goes back after a short quiet
 // spell following the first one, or when the wait's limit runs out.
-class ClipboardTransfer : public QObject, public ValueTransferInterface {
+class TransferSteps : public QObject, public ValueTransferInterface {
     Q_OBJECT
 
 public:
@@ -46,18 +47,18 @@ public:
     // The text of a content, from its UTF-8 or plain text format; empty when it has none.
     static QString textOf(const ClipboardContent& content);
 
-    // desktop must outlive this object.
-    explicit ClipboardTransfer(TransferDesktop& desktop, QObject* parent = nullptr);
+    // desktop's roles must outlive this object.
+    explicit TransferSteps(const TransferDesktop& desktop, QObject* parent = nullptr);
     // Puts back the user's clipboard content if a transfer is still under way, and leaves it
     // with the desktop to keep after the program has gone.
-    ~ClipboardTransfer() override;
+    ~TransferSteps() override;
 
     void transfer(Caller& caller, const QString& number) override;
 
     // Replaces the bounds of the waits.
     void setTiming(const Timing& timing);
     // The window the number goes to on the next F2: the last active window not of this process.
-    TransferDesktop::Window previousWindow() const;
+    WindowRole::Window previousWindow() const;
     // Whether a transfer runs: from F2 until the user's content is back.
     bool isBusy() const override;
     // Whether a transfer has typed its keys and waits for the receiver to read the clipboard.
@@ -67,9 +68,9 @@ public slots:
     // The desktop's active window changed; remembers it unless it belongs to this process.
     void noteActiveWindowChanged();
     // A window is gone; it is forgotten if it was the previous one.
-    void noteWindowClosed(TransferDesktop::WindowId window);
+    void noteWindowClosed(WindowRole::WindowId window);
     // A window asked for the offered content.
-    void noteClipboardRequest(TransferDesktop::WindowId requestor, bool forContent);
+    void noteClipboardRequest(WindowRole::WindowId requestor, bool forContent);
 
 signals:
     // A text to show in the main window: why nothing was typed.
@@ -115,9 +116,11 @@ private:
     void giveUp(const char* reason);
     void end();
 
-    TransferDesktop& m_desktop;
+    WindowRole& m_windows;
+    KeyRole& m_keys;
+    ClipboardRole& m_clipboard;
     Timing m_timing;
-    TransferDesktop::Window m_previousWindow;
+    WindowRole::Window m_previousWindow;
 
     // The transfer under way; Idle between transfers.
     Step m_step = Step::Idle;

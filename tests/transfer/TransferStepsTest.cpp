@@ -1,8 +1,8 @@
 // The F2 transfer's steps against a desktop that records its calls and keeps the clipboard in
 // memory, on Qt's offscreen platform.
-#include "shell/transfer/ClipboardTransfer.h"
+#include "shell/transfer/TransferSteps.h"
 
-#include "RecordingTransferDesktop.h"
+#include "RecordingDesktop.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,13 +13,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using WindowId = TransferDesktop::WindowId;
+using WindowId = WindowRole::WindowId;
 
 constexpr WindowId earlierWindow = 0x00600007; // the program the user left
 constexpr WindowId earlierHelper = 0x0060001c; // its clipboard requestor
 constexpr WindowId managerWindow = 0x00a00003; // a clipboard manager
 constexpr WindowId otherProgram = 0x00800011;  // a window the user went to instead
-constexpr WindowId ownWindow = RecordingTransferDesktop::ownClient | 0x2a;
+constexpr WindowId ownWindow = RecordingDesktop::ownClient | 0x2a;
 
 // Logs when it is hidden or shown, into the log that the desktop writes too.
 class LoggingWindow : public QWidget, public ValueTransferInterface::Caller {
@@ -57,7 +57,7 @@ QByteArray dataOf(const ClipboardContent& content, const QByteArray& name)
 
 } // namespace
 
-class ClipboardTransferTest : public QObject {
+class TransferStepsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -104,15 +104,15 @@ private:
     QString clipboardText() const { return m_desktop->clipboardText(); }
 
     QStringList m_log;
-    std::unique_ptr<RecordingTransferDesktop> m_desktop;
+    std::unique_ptr<RecordingDesktop> m_desktop;
     std::unique_ptr<LoggingWindow> m_window;
-    std::unique_ptr<ClipboardTransfer> m_transfer;
+    std::unique_ptr<TransferSteps> m_transfer;
 };
 
-void ClipboardTransferTest::init()
+void TransferStepsTest::init()
 {
     m_log.clear();
-    m_desktop = std::make_unique<RecordingTransferDesktop>(m_log);
+    m_desktop = std::make_unique<RecordingDesktop>(m_log);
     m_desktop->active = earlierWindow;
     m_window = std::make_unique<LoggingWindow>(m_log);
     m_window->show();
@@ -124,35 +124,33 @@ void ClipboardTransferTest::init()
     m_log.clear();
 }
 
-void ClipboardTransferTest::cleanup()
+void TransferStepsTest::cleanup()
 {
     m_transfer.reset();
     m_window.reset();
     m_desktop.reset();
 }
 
-void ClipboardTransferTest::makeTransfer()
+void TransferStepsTest::makeTransfer()
 {
-    m_transfer = std::make_unique<ClipboardTransfer>(*m_desktop);
+    m_transfer = std::make_unique<TransferSteps>(m_desktop->roles());
     m_transfer->setTiming({100ms, 200ms, 100ms, 300ms, 30ms});
-    connect(m_desktop.get(), &TransferDesktop::activeWindowChanged, m_transfer.get(),
-            &ClipboardTransfer::noteActiveWindowChanged);
 }
 
-void ClipboardTransferTest::pressF2(const QString& number)
+void TransferStepsTest::pressF2(const QString& number)
 {
     m_transfer->transfer(*m_window, number);
     QTRY_VERIFY_WITH_TIMEOUT(!m_transfer->isBusy() || m_transfer->isWaitingForReceiver(), 2000);
 }
 
-void ClipboardTransferTest::answerWithRead(WindowId requestor)
+void TransferStepsTest::answerWithRead(WindowId requestor)
 {
-    QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
+    QSignalSpy restored(m_transfer.get(), &TransferSteps::restored);
     m_transfer->noteClipboardRequest(requestor, true);
     QVERIFY(restored.wait(1000));
 }
 
-void ClipboardTransferTest::stepsRunInOrderWithTheNumberOnTheClipboard()
+void TransferStepsTest::stepsRunInOrderWithTheNumberOnTheClipboard()
 {
     QString atKeys;
     m_desktop->whilePasting = [&] { atKeys = clipboardText(); };
@@ -169,7 +167,7 @@ void ClipboardTransferTest::stepsRunInOrderWithTheNumberOnTheClipboard()
     QVERIFY(m_window->isHidden());
 }
 
-void ClipboardTransferTest::numberOffersUtf8TextAndTheMarksThatKeepItOutOfHistories()
+void TransferStepsTest::numberOffersUtf8TextAndTheMarksThatKeepItOutOfHistories()
 {
     ClipboardContent offered;
     m_desktop->whilePasting = [&] { offered = m_desktop->clipboard; };
@@ -188,7 +186,7 @@ void ClipboardTransferTest::numberOffersUtf8TextAndTheMarksThatKeepItOutOfHistor
     QCOMPARE(dataOf(offered, "application/x-copyq-hidden"), QByteArrayLiteral("1"));
 }
 
-void ClipboardTransferTest::everyFormatComesBack_data()
+void TransferStepsTest::everyFormatComesBack_data()
 {
     QTest::addColumn<QStringList>("formats");
     QTest::addColumn<QList<QByteArray>>("values");
@@ -213,7 +211,7 @@ void ClipboardTransferTest::everyFormatComesBack_data()
         << QStringList{"text/plain"};
 }
 
-void ClipboardTransferTest::everyFormatComesBack()
+void TransferStepsTest::everyFormatComesBack()
 {
     QFETCH(QStringList, formats);
     QFETCH(QList<QByteArray>, values);
@@ -243,7 +241,7 @@ void ClipboardTransferTest::everyFormatComesBack()
     }
 }
 
-void ClipboardTransferTest::emptyClipboardIsEmptyAgain()
+void TransferStepsTest::emptyClipboardIsEmptyAgain()
 {
     m_desktop->clipboard.clear();
 
@@ -254,7 +252,7 @@ void ClipboardTransferTest::emptyClipboardIsEmptyAgain()
     QCOMPARE(clipboardText(), QString());
 }
 
-void ClipboardTransferTest::restoreWaitsForTheReceiversRead()
+void TransferStepsTest::restoreWaitsForTheReceiversRead()
 {
     pressF2(QStringLiteral("42"));
 
@@ -268,9 +266,9 @@ void ClipboardTransferTest::restoreWaitsForTheReceiversRead()
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::requestsOfOtherProgramsDoNotCount()
+void TransferStepsTest::requestsOfOtherProgramsDoNotCount()
 {
-    QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
+    QSignalSpy restored(m_transfer.get(), &TransferSteps::restored);
     pressF2(QStringLiteral("42"));
 
     m_transfer->noteClipboardRequest(managerWindow, true);
@@ -285,9 +283,9 @@ void ClipboardTransferTest::requestsOfOtherProgramsDoNotCount()
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::everyRequestOfTheReceiverExtendsTheQuietSpell()
+void TransferStepsTest::everyRequestOfTheReceiverExtendsTheQuietSpell()
 {
-    QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
+    QSignalSpy restored(m_transfer.get(), &TransferSteps::restored);
     pressF2(QStringLiteral("42"));
 
     // A receiver that asks again within the quiet spell (GTK asks for a second target when the
@@ -302,9 +300,9 @@ void ClipboardTransferTest::everyRequestOfTheReceiverExtendsTheQuietSpell()
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::receiverThatNeverReadsIsBoundedByTheLimit()
+void TransferStepsTest::receiverThatNeverReadsIsBoundedByTheLimit()
 {
-    QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
+    QSignalSpy restored(m_transfer.get(), &TransferSteps::restored);
     pressF2(QStringLiteral("42"));
 
     QTest::qWait(200);
@@ -314,7 +312,7 @@ void ClipboardTransferTest::receiverThatNeverReadsIsBoundedByTheLimit()
     QVERIFY(!m_transfer->isWaitingForReceiver());
 }
 
-void ClipboardTransferTest::heldModifiersTypeNothingAndPutTheClipboardBack()
+void TransferStepsTest::heldModifiersTypeNothingAndPutTheClipboardBack()
 {
     // Shift of Shift+F2 still held past the wait: Ctrl+V would arrive as Ctrl+Shift+V.
     m_desktop->modifiersStayHeld = true;
@@ -330,7 +328,7 @@ void ClipboardTransferTest::heldModifiersTypeNothingAndPutTheClipboardBack()
     QVERIFY(!m_transfer->isBusy());
 }
 
-void ClipboardTransferTest::keysWaitUntilTheModifiersAreReleased()
+void TransferStepsTest::keysWaitUntilTheModifiersAreReleased()
 {
     m_desktop->modifiersStayHeld = true;
     m_transfer->transfer(*m_window, QStringLiteral("42"));
@@ -346,7 +344,7 @@ void ClipboardTransferTest::keysWaitUntilTheModifiersAreReleased()
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::earlierWindowIsTheLastActiveForeignWindow()
+void TransferStepsTest::earlierWindowIsTheLastActiveForeignWindow()
 {
     for (WindowId active : {otherProgram, ownWindow, WindowId{0}, earlierWindow, ownWindow,
                             ownWindow + 1, WindowId{0}}) {
@@ -359,7 +357,7 @@ void ClipboardTransferTest::earlierWindowIsTheLastActiveForeignWindow()
     QVERIFY(m_log.contains(QStringLiteral("activate %1").arg(earlierWindow, 0, 16)));
 }
 
-void ClipboardTransferTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo_data()
+void TransferStepsTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::newRow("Paradon started with no other window active") << "none";
@@ -368,7 +366,7 @@ void ClipboardTransferTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindow
     QTest::newRow("it is gone without a word") << "gone";
 }
 
-void ClipboardTransferTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo()
+void TransferStepsTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo()
 {
     QFETCH(QString, situation);
     if (situation == QLatin1String("none")) {
@@ -384,7 +382,7 @@ void ClipboardTransferTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindow
         m_desktop->closed << earlierWindow;
     }
     m_log.clear();
-    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
 
     pressF2(QStringLiteral("42"));
 
@@ -395,7 +393,7 @@ void ClipboardTransferTest::withoutAValidEarlierWindowNothingIsTypedAndTheWindow
     QVERIFY(!m_transfer->isBusy());
 }
 
-void ClipboardTransferTest::failedActivationTypesNothing()
+void TransferStepsTest::failedActivationTypesNothing()
 {
     m_desktop->activationSucceeds = false;
 
@@ -407,12 +405,12 @@ void ClipboardTransferTest::failedActivationTypesNothing()
     QVERIFY(!m_transfer->isBusy());
 }
 
-void ClipboardTransferTest::clipboardThatCannotBeSavedEndsQuietly()
+void TransferStepsTest::clipboardThatCannotBeSavedEndsQuietly()
 {
     // An owner that lists its formats and never answers.
     m_desktop->clipboardStalls = true;
-    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
-    QSignalSpy ended(m_transfer.get(), &ClipboardTransfer::ended);
+    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
+    QSignalSpy ended(m_transfer.get(), &TransferSteps::ended);
 
     m_transfer->transfer(*m_window, QStringLiteral("42"));
     QVERIFY(ended.wait(1000));
@@ -423,7 +421,7 @@ void ClipboardTransferTest::clipboardThatCannotBeSavedEndsQuietly()
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::focusLeavingDuringTheSaveTypesNothing()
+void TransferStepsTest::focusLeavingDuringTheSaveTypesNothing()
 {
     m_transfer->transfer(*m_window, QStringLiteral("42"));
     // The user clicks into another program before the clipboard has been read.
@@ -434,10 +432,10 @@ void ClipboardTransferTest::focusLeavingDuringTheSaveTypesNothing()
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::withoutKeystrokesTheNumberStaysAndTheWindowSaysSo()
+void TransferStepsTest::withoutKeystrokesTheNumberStaysAndTheWindowSaysSo()
 {
     m_desktop->available = false;
-    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
 
     pressF2(QStringLiteral("1234567,89"));
 
@@ -449,10 +447,10 @@ void ClipboardTransferTest::withoutKeystrokesTheNumberStaysAndTheWindowSaysSo()
     QVERIFY(!m_transfer->isWaitingForReceiver());
 }
 
-void ClipboardTransferTest::failedKeystrokesShowTheWindowAgainWithAMessage()
+void TransferStepsTest::failedKeystrokesShowTheWindowAgainWithAMessage()
 {
     m_desktop->pasteSucceeds = false;
-    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
 
     pressF2(QStringLiteral("42"));
 
@@ -463,7 +461,7 @@ void ClipboardTransferTest::failedKeystrokesShowTheWindowAgainWithAMessage()
     QVERIFY(!m_transfer->isWaitingForReceiver());
 }
 
-void ClipboardTransferTest::clipboardTakenBeforeTheKeysIsNotPasted()
+void TransferStepsTest::clipboardTakenBeforeTheKeysIsNotPasted()
 {
     // Another program copies something while the user still holds Shift.
     m_desktop->whileWaitingForModifiers = [this] {
@@ -477,9 +475,9 @@ void ClipboardTransferTest::clipboardTakenBeforeTheKeysIsNotPasted()
     QCOMPARE(clipboardText(), QStringLiteral("other"));
 }
 
-void ClipboardTransferTest::newerContentIsNotOverwritten()
+void TransferStepsTest::newerContentIsNotOverwritten()
 {
-    QSignalSpy restored(m_transfer.get(), &ClipboardTransfer::restored);
+    QSignalSpy restored(m_transfer.get(), &TransferSteps::restored);
     pressF2(QStringLiteral("42"));
 
     // The user copies something in another program before the wait is over.
@@ -490,7 +488,7 @@ void ClipboardTransferTest::newerContentIsNotOverwritten()
     QVERIFY(!m_transfer->isWaitingForReceiver());
 }
 
-void ClipboardTransferTest::numberTakenOverByAClipboardManagerIsReplaced()
+void TransferStepsTest::numberTakenOverByAClipboardManagerIsReplaced()
 {
     pressF2(QStringLiteral("42"));
 
@@ -501,7 +499,7 @@ void ClipboardTransferTest::numberTakenOverByAClipboardManagerIsReplaced()
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::secondTransferWhileWaitingSavesTheUsersContent()
+void TransferStepsTest::secondTransferWhileWaitingSavesTheUsersContent()
 {
     pressF2(QStringLiteral("1"));
     m_window->show(); // from the tray, before the first receiver has read
@@ -513,7 +511,7 @@ void ClipboardTransferTest::secondTransferWhileWaitingSavesTheUsersContent()
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
-void ClipboardTransferTest::destructionWhileWaitingPutsTheContentBack()
+void TransferStepsTest::destructionWhileWaitingPutsTheContentBack()
 {
     pressF2(QStringLiteral("42"));
     QCOMPARE(clipboardText(), QStringLiteral("42"));
@@ -525,7 +523,7 @@ void ClipboardTransferTest::destructionWhileWaitingPutsTheContentBack()
     QCOMPARE(m_log.last(), QStringLiteral("keep after exit"));
 }
 
-void ClipboardTransferTest::destructionAfterANewerCopyLeavesIt()
+void TransferStepsTest::destructionAfterANewerCopyLeavesIt()
 {
     pressF2(QStringLiteral("42"));
     m_desktop->copyElsewhere(QStringLiteral("newer"));
@@ -535,12 +533,12 @@ void ClipboardTransferTest::destructionAfterANewerCopyLeavesIt()
     QCOMPARE(clipboardText(), QStringLiteral("newer"));
 }
 
-void ClipboardTransferTest::typingStepsRunInOrderAndLeaveTheClipboardAlone()
+void TransferStepsTest::typingStepsRunInOrderAndLeaveTheClipboardAlone()
 {
     m_desktop->restoresClipboard = false;
     QString atKeys;
     m_desktop->whileTyping = [&] { atKeys = clipboardText(); };
-    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
 
     pressF2(QStringLiteral("-1234567,89"));
 
@@ -555,7 +553,7 @@ void ClipboardTransferTest::typingStepsRunInOrderAndLeaveTheClipboardAlone()
     QVERIFY(!m_transfer->isBusy());
 }
 
-void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage_data()
+void TransferStepsTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage_data()
 {
     QTest::addColumn<bool>("consent");
     QTest::addColumn<bool>("refused");
@@ -577,7 +575,7 @@ void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMes
         << "tuşlara basılamadı";
 }
 
-void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage()
+void TransferStepsTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage()
 {
     QFETCH(bool, consent);
     QFETCH(bool, refused);
@@ -587,7 +585,7 @@ void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMes
     m_desktop->typingReady = consent;
     m_desktop->userRefuses = refused;
     m_desktop->typeSucceeds = false;
-    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
 
     pressF2(QStringLiteral("42"));
 
@@ -601,7 +599,7 @@ void ClipboardTransferTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMes
     QVERIFY(!m_transfer->isBusy());
 }
 
-void ClipboardTransferTest::typingThatWaitsInVainLeavesTheClipboardAlone_data()
+void TransferStepsTest::typingThatWaitsInVainLeavesTheClipboardAlone_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<bool>("numberOfAnEarlierF2");
@@ -619,7 +617,7 @@ void ClipboardTransferTest::typingThatWaitsInVainLeavesTheClipboardAlone_data()
     QTest::newRow("no earlier window") << "none" << false << QStringList{"prepare typing"} << 1;
 }
 
-void ClipboardTransferTest::typingThatWaitsInVainLeavesTheClipboardAlone()
+void TransferStepsTest::typingThatWaitsInVainLeavesTheClipboardAlone()
 {
     QFETCH(QString, situation);
     QFETCH(bool, numberOfAnEarlierF2);
@@ -633,10 +631,10 @@ void ClipboardTransferTest::typingThatWaitsInVainLeavesTheClipboardAlone()
     }
     const QString before = numberOfAnEarlierF2 ? QStringLiteral("7") : QStringLiteral("abc");
     if (numberOfAnEarlierF2) {
-        m_desktop->offer(ClipboardTransfer::numberContent(before));
+        m_desktop->offer(TransferSteps::numberContent(before));
         m_desktop->offers = 0;
     }
-    QSignalSpy message(m_transfer.get(), &ClipboardTransfer::messageForUser);
+    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
 
     pressF2(QStringLiteral("42"));
 
@@ -648,7 +646,7 @@ void ClipboardTransferTest::typingThatWaitsInVainLeavesTheClipboardAlone()
     QVERIFY(!m_transfer->isBusy());
 }
 
-void ClipboardTransferTest::secondF2WhileTheDesktopAsksForConsentIsLetGo()
+void TransferStepsTest::secondF2WhileTheDesktopAsksForConsentIsLetGo()
 {
     m_desktop->restoresClipboard = false;
 
@@ -660,5 +658,5 @@ void ClipboardTransferTest::secondF2WhileTheDesktopAsksForConsentIsLetGo()
     QCOMPARE(m_log.last(), QStringLiteral("type 1"));
 }
 
-QTEST_MAIN(ClipboardTransferTest)
-#include "ClipboardTransferTest.moc"
+QTEST_MAIN(TransferStepsTest)
+#include "TransferStepsTest.moc"
