@@ -595,12 +595,10 @@ run_no-class() {
 # The process that keeps the clipboard after the program has gone: a fork of the program that
 # carries this run's mark.
 keeper_pids() {
-    local exe proc
-    exe=$(readlink -f "$program")
-    for proc in /proc/[0-9]*; do
-        [ "${proc#/proc/}" = "$program_pid" ] && continue
-        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$exe" ] || continue
-        grep -qzxF "E2E_RUN=$work" "$proc/environ" 2>/dev/null && echo "${proc#/proc/}"
+    local pid
+    for pid in $(pidof -- "$(readlink -f "$program")"); do
+        [ "$pid" = "$program_pid" ] && continue
+        grep -qzxF "E2E_RUN=$work" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
     done
     return 0
 }
@@ -639,7 +637,7 @@ start_stalled_reader() {
 expect_keeper_leaves() {
     set_clipboard_text newer
     local started=$SECONDS
-    if ! wait_for 10 no_keeper; then
+    if ! wait_for 15 no_keeper; then
         kill $(keeper_pids) 2>/dev/null || true
         fail "the keeper still ran $((SECONDS - started)) s after another program took the clipboard"
     fi

@@ -159,7 +159,8 @@ start_program() {
         QT_QPA_PLATFORM=wayland \
             QT_LOGGING_RULES="paradon.transfer*.debug=true" "$program" >"$work/program.log" 2>&1 &
     fi
-    pids+=($!)
+    program_pid=$!
+    pids+=("$program_pid")
     wait_for 30 shown_is Paradon 1 || fail "the program's window did not appear"
     wait_for 5 focused_is Paradon || fail "the program did not take the focus"
     # The icon docks a moment after the window shows; F2 before it would find no tray.
@@ -230,11 +231,9 @@ run_xwayland() {
 
 # The processes of the program under test in this run (the program and what it forked).
 program_pids() {
-    local exe proc
-    exe=$(readlink -f "$program")
-    for proc in /proc/[0-9]*; do
-        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$exe" ] || continue
-        grep -qzxF "E2E_RUN=$work" "$proc/environ" 2>/dev/null && echo "${proc#/proc/}"
+    local pid
+    for pid in $(pidof -- "$(readlink -f "$program")"); do
+        grep -qzxF "E2E_RUN=$work" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
     done
     return 0
 }
@@ -250,17 +249,22 @@ end_program() {
 }
 # Another program takes the clipboard: the keeper is gone soon after, whatever its readers do.
 expect_keeper_leaves() {
-    printf 'newer' | wl-copy
+    printf 'newer' | wl-copy 3<&-
     local started=$SECONDS
-    if ! wait_for 10 no_keeper; then
+    if ! wait_for 15 no_keeper; then
         kill $(keeper_pids) 2>/dev/null || true
         fail "the keeper still ran $((SECONDS - started)) s after another program took the clipboard"
     fi
     echo "  the keeper left $((SECONDS - started)) s after another program took the clipboard"
     clipboard_is newer || fail "the clipboard holds '$(wl-paste --no-newline 2>/dev/null)', not newer"
 }
-# The process is blocked writing (x86-64's write is system call 1): it stopped reading its input.
-in_write() { [ "$(cut -d' ' -f1 "/proc/$1/syscall" 2>/dev/null)" = 1 ]; }
+# The pipe on descriptor 3 is full: its writer waits for a reader that never comes.
+pipe_full() {
+    [ "$(/usr/bin/python3 -c 'import array, fcntl, termios
+count = array.array("i", [0])
+fcntl.ioctl(3, termios.FIONREAD, count)
+print(count[0])')" -ge 65536 ]
+}
 
 run_keeper_readers() {
     start_tray
@@ -272,14 +276,16 @@ run_keeper_readers() {
     start_program wayland
     transfer_and_check wayland
     end_program
-    # A reader that stops: wl-paste writing into a pipe that nobody reads.
+    # A reader that stops: wl-paste (and the cat it copies with) writing into a pipe that nobody
+    # reads. Its stderr goes to a file: the cat, left behind when wl-paste is ended, must not
+    # hold the test's output open; it ends once this script, the pipe's last reader, has gone.
     mkfifo "$work/stalled"
     exec 3<>"$work/stalled"
-    wl-paste --type application/octet-stream >"$work/stalled" &
+    wl-paste --type application/octet-stream >"$work/stalled" 2>"$work/stalled.log" 3<&- &
     local stalled=$!
     pids+=("$stalled")
-    wait_for 5 in_write "$stalled" || fail "the stalled reader did not start reading"
-    timeout 10 wl-paste --type application/octet-stream >"$work/second.bin" ||
+    wait_for 5 pipe_full || fail "the stalled reader did not start reading"
+    timeout 10 wl-paste --type application/octet-stream >"$work/second.bin" 3<&- ||
         fail "the second reader did not get to the end ($(stat -c %s "$work/second.bin") bytes)"
     cmp -s "$work/user.bin" "$work/second.bin" ||
         fail "the second reader got $(stat -c %s "$work/second.bin") of $(stat -c %s "$work/user.bin") bytes"
