@@ -14,8 +14,8 @@ namespace {
 
 bool isDevNull(int fd)
 {
-    struct stat null{};
-    struct stat stream{};
+    struct stat null {};
+    struct stat stream {};
     return ::stat("/dev/null", &null) == 0 && ::fstat(fd, &stream) == 0 &&
            S_ISCHR(stream.st_mode) && stream.st_rdev == null.st_rdev;
 }

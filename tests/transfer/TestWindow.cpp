@@ -35,9 +35,9 @@ int main(int argc, char** argv)
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = {screen->white_pixel,
-                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE |
-                                   XCB_EVENT_MASK_PROPERTY_CHANGE};
+    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS |
+                                                        XCB_EVENT_MASK_FOCUS_CHANGE |
+                                                        XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, 200, 100, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -45,8 +45,8 @@ int main(int argc, char** argv)
                         static_cast<uint32_t>(name.size()), name.data());
     if (withClass) {
         const std::string wmClass = name + '\0' + name + '\0';
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
-                            8, static_cast<uint32_t>(wmClass.size()), wmClass.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            static_cast<uint32_t>(wmClass.size()), wmClass.data());
     }
     if (withPid) {
         const uint32_t pid = static_cast<uint32_t>(getpid());

@@ -62,9 +62,8 @@ void keeperGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 void keeperSend(void* data, zwlr_data_control_source_v1*, const char* type, int fd)
 {
     auto* keeper = static_cast<Keeper*>(data);
-    const auto format =
-        std::find_if(keeper->content->begin(), keeper->content->end(),
-                     [&](const ClipboardFormat& f) { return f.name == type; });
+    const auto format = std::find_if(keeper->content->begin(), keeper->content->end(),
+                                     [&](const ClipboardFormat& f) { return f.name == type; });
     if (format == keeper->content->end()) {
         ::close(fd);
         return;

@@ -126,11 +126,12 @@ public:
     std::chrono::milliseconds dropStalled(std::chrono::milliseconds timeout)
     {
         const auto now = std::chrono::steady_clock::now();
-        std::erase_if(m_outgoing, [&](const Outgoing& o) { return now - o.lastProgress >= timeout; });
+        std::erase_if(m_outgoing,
+                      [&](const Outgoing& o) { return now - o.lastProgress >= timeout; });
         std::chrono::milliseconds next{-1};
         for (const Outgoing& o : m_outgoing) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(o.lastProgress + timeout - now);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(o.lastProgress +
+                                                                                    timeout - now);
             next = next.count() < 0 ? left : std::min(next, left);
         }
         return next;
@@ -172,8 +173,8 @@ private:
         std::erase_if(m_outgoing, [&](const Outgoing& o) {
             return o.requestor == requestor && o.property == property;
         });
-        m_outgoing.push_back(
-            {requestor, property, type, unitBits, format.data, 0, std::chrono::steady_clock::now()});
+        m_outgoing.push_back({requestor, property, type, unitBits, format.data, 0,
+                              std::chrono::steady_clock::now()});
     }
 
     void notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
