@@ -2,6 +2,7 @@
 
 #include "shell/transfer/ClipboardContent.h"
 
+#include <chrono>
 #include <functional>
 
 // Keeps a content on the clipboard after the program has gone, as command-line clipboard tools
@@ -19,4 +20,9 @@ public:
     // Forks the child and waits until it owns the clipboard: until then this process keeps it,
     // as exiting first would empty it. True when the child reported owning it in time.
     static bool keepInChild(const ClipboardContent& content, const Serve& serve);
+
+    // How long the child waits for a reader that takes nothing more before it drops that
+    // reader's transfer: a reader that stops must neither hold the others up nor keep the
+    // child alive once another program owns the clipboard.
+    static constexpr std::chrono::milliseconds stalledReaderTimeout{5000};
 };

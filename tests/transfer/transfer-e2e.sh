@@ -6,7 +6,10 @@
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
 # Scenarios: number, image, empty, shift, manager, tray (the real program only), and the faults:
 # stall, die, closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
-# quit-manager, sigterm-manager, self-paste.
+# quit-manager, sigterm-manager, self-paste; no-class (a receiver without WM_CLASS or pid), and
+# the process that keeps the clipboard after exit: keeper-readers (a stalled reader beside a
+# whole one), keeper-abandoned (a reader that gives a transfer up, then a newer clipboard),
+# keeper-pipe (the program's output read through a pipe ends when the program does).
 set -euo pipefail
 
 kind=$1
@@ -16,6 +19,8 @@ repeat=${4:-5}
 
 source "$(dirname "$0")/../e2e/lib.sh"
 e2e_scratch
+# Every process of this run carries it: the keeper of the clipboard is found by it.
+export E2E_RUN="$work"
 e2e_what() { echo "$scenario, run ${run:-0}"; }
 e2e_poll=0.02
 
@@ -560,6 +565,134 @@ expect_kept() {
     clipboard_is "$1" || fail "after the exit the clipboard holds '$(clipboard_text)', not $1"
     set_clipboard_text newer
     clipboard_is newer || fail "another program could not take the clipboard over"
+}
+
+# A receiver window with neither WM_CLASS nor _NET_WM_PID, as some toolkits make them: it is the
+# user's window by its id, its place in the window manager's list and its type, and the number
+# arrives in it.
+run_no-class() {
+    set_clipboard_text abc
+    "$TEST_WINDOW" bare --no-class --no-pid >"$work/bare.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q '^[0-9]' "$work/bare.out" || fail "the window without class did not start"
+    local bare
+    bare=$(head -1 "$work/bare.out")
+    wait_for 5 is_visible '^bare$' || fail "the window without class was not shown"
+    xdotool windowactivate --sync "$bare"
+    wait_for 5 active_is "$bare" || fail "the window without class did not become active"
+    start_program "1.234.567,89"
+    start_pings 800
+    xdotool key F2
+    wait_for 5 logged "restored\|no window to type into" || fail "the transfer neither ended nor gave up"
+    logged "no window to type into" && fail "the window without class was refused"
+    check_pings
+    wait_for 5 grep -qx 'pasted 1234567,89' "$work/bare.out" ||
+        fail "the window without class got '$(grep '^pasted' "$work/bare.out" | tr '\n' ' ')'"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    stop_program
+}
+
+# The process that keeps the clipboard after the program has gone: a fork of the program that
+# carries this run's mark.
+keeper_pids() {
+    local pid
+    for pid in $(pidof -- "$(readlink -f "$program")"); do
+        [ "$pid" = "$program_pid" ] && continue
+        grep -qzxF "E2E_RUN=$work" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
+    done
+    return 0
+}
+no_keeper() { [ -z "$(keeper_pids)" ]; }
+
+# 3 MB of random bytes on the clipboard (INCR in both directions), F2, and the program ends:
+# the clipboard is the user's byte for byte, kept by a process of the program's.
+big_clipboard_kept() {
+    head -c 3000000 /dev/urandom >"$work/user.bin"
+    set_clipboard_file application/octet-stream "$work/user.bin"
+    start_receiver
+    start_program "1.234.567,89"
+    xdotool key F2
+    wait_for 10 logged "restored" || fail "the transfer did not put the clipboard back"
+    expect_received "1234567,89"
+    kill -TERM "$program_pid"
+    wait_for 5 exited "$program_pid" || fail "the program did not end on SIGTERM"
+    [ -n "$(keeper_pids)" ] || fail "no process keeps the clipboard after the exit"
+    read_whole "$work/kept.bin" "after the exit"
+}
+# The whole application/octet-stream of the clipboard into $1, byte for byte the user's.
+read_whole() {
+    timeout 10 xclip -selection clipboard -t application/octet-stream -o >"$1" 2>/dev/null ||
+        fail "reading the clipboard $2 did not end ($(stat -c %s "$1") bytes)"
+    cmp -s "$work/user.bin" "$1" ||
+        fail "the clipboard $2 holds $(stat -c %s "$1") bytes, not the user's $(stat -c %s "$work/user.bin")"
+}
+start_stalled_reader() {
+    "$STALLED_READER" application/octet-stream >"$work/stalled.out" 2>&1 &
+    stalled_pid=$!
+    pids+=("$stalled_pid")
+    wait_for 5 grep -qx incr "$work/stalled.out" ||
+        fail "the stalled reader got no INCR transfer: $(cat "$work/stalled.out")"
+}
+# Another program takes the clipboard: the keeper is gone soon after, whatever its readers do.
+expect_keeper_leaves() {
+    set_clipboard_text newer
+    local started=$SECONDS
+    if ! wait_for 15 no_keeper; then
+        kill $(keeper_pids) 2>/dev/null || true
+        fail "the keeper still ran $((SECONDS - started)) s after another program took the clipboard"
+    fi
+    echo "  the keeper left $((SECONDS - started)) s after another program took the clipboard"
+    clipboard_is newer || fail "the clipboard holds '$(clipboard_text)', not newer"
+}
+
+# Two readers of the kept clipboard, one of them stalled mid-transfer: the other gets it whole.
+run_keeper-readers() {
+    big_clipboard_kept
+    start_stalled_reader
+    read_whole "$work/second.bin" "beside a stalled reader"
+    expect_keeper_leaves
+}
+
+# A reader that gives a transfer up (killed mid-INCR): the keeper still serves, and leaves once
+# another program owns the clipboard.
+run_keeper-abandoned() {
+    big_clipboard_kept
+    start_stalled_reader
+    kill "$stalled_pid"
+    wait_for 5 exited "$stalled_pid" || fail "the stalled reader did not end"
+    read_whole "$work/second.bin" "after an abandoned read"
+    start_stalled_reader
+    kill "$stalled_pid"
+    expect_keeper_leaves
+}
+
+# The program's output read through a pipe, as `out=$(paradon --new-instance)` does: after F2
+# and the window closed, the pipe ends with the program, though a process of its own keeps the
+# clipboard.
+run_keeper-pipe() {
+    [ "$kind" = paradon ] || fail "the pipe scenario needs the real program"
+    set_clipboard_text abc
+    start_receiver
+    local logging="paradon.transfer.debug=true;paradon.transfer.x11.debug=true"
+    (QT_LOGGING_RULES="$logging" "$program" --new-instance 2>&1 | cat >"$work/program.log") &
+    local reader=$!
+    pids+=("$reader")
+    window=$(find_window '^Paradon$')
+    program_pid=$(xdotool getwindowpid "$window")
+    pids+=("$program_pid")
+    xdotool windowactivate --sync "$window"
+    wait_for 5 active_is "$window" || fail "the program did not become active"
+    xdotool type --delay 30 "1234567,89"
+    xdotool key F2
+    wait_for_restore
+    expect_received "1234567,89"
+    show_from_tray
+    xdotool key alt+F4
+    wait_for 5 exited "$program_pid" || fail "the program did not end"
+    [ -n "$(keeper_pids)" ] || fail "no process keeps the clipboard after the exit"
+    wait_for 5 exited "$reader" || fail "the pipe did not end with the program (its keeper holds it)"
+    clipboard_is abc || fail "after the exit the clipboard holds '$(clipboard_text)', not abc"
+    expect_keeper_leaves
 }
 
 for run in $(seq "$repeat"); do

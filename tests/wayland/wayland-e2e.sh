@@ -11,7 +11,10 @@
 # sway-notray (as sway-foot-text, with no tray: the window comes back by itself once the
 # transfer has ended), xwayland (Paradon on XWayland, as where Qt's Wayland plugin is missing,
 # keys typed into it with xdotool; foot receiver, text clipboard) and xwayland-image (the same
-# with a PNG picture).
+# with a PNG picture); and the process that keeps the clipboard once the program has gone:
+# sway-keeper-readers (3 MB kept, one reader stalled and another reading it whole, then a newer
+# clipboard ends the keeper) and sway-keeper-pipe (the program's output read through a pipe ends
+# with the program).
 set -euo pipefail
 
 program=$1
@@ -23,6 +26,8 @@ number=2500000
 
 source "$here/../e2e/lib.sh"
 e2e_scratch
+# Every process of this run carries it: the program's processes are found by it.
+export E2E_RUN="$work"
 e2e_what() { echo "$scenario"; }
 
 # The number of shown windows with this title in sway's tree.
@@ -154,7 +159,8 @@ start_program() {
         QT_QPA_PLATFORM=wayland \
             QT_LOGGING_RULES="paradon.transfer*.debug=true" "$program" >"$work/program.log" 2>&1 &
     fi
-    pids+=($!)
+    program_pid=$!
+    pids+=("$program_pid")
     wait_for 30 shown_is Paradon 1 || fail "the program's window did not appear"
     wait_for 5 focused_is Paradon || fail "the program did not take the focus"
     # The icon docks a moment after the window shows; F2 before it would find no tray.
@@ -223,7 +229,94 @@ run_xwayland() {
     bring_back xcb
 }
 
+# The processes of the program under test in this run (the program and what it forked).
+program_pids() {
+    local pid
+    for pid in $(pidof -- "$(readlink -f "$program")"); do
+        grep -qzxF "E2E_RUN=$work" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
+    done
+    return 0
+}
+exited() { ! kill -0 "$1" 2>/dev/null; }
+keeper_pids() { program_pids | grep -vx "$program_pid" || true; }
+no_keeper() { [ -z "$(keeper_pids)" ]; }
+
+# SIGTERM once the transfer is done: the program ends, a process of its own keeps the clipboard.
+end_program() {
+    kill -TERM "$program_pid"
+    wait_for 5 exited "$program_pid" || fail "the program did not end on SIGTERM"
+    [ -n "$(keeper_pids)" ] || fail "no process keeps the clipboard after the exit"
+}
+# Another program takes the clipboard: the keeper is gone soon after, whatever its readers do.
+expect_keeper_leaves() {
+    printf 'newer' | wl-copy 3<&-
+    local started=$SECONDS
+    if ! wait_for 15 no_keeper; then
+        kill $(keeper_pids) 2>/dev/null || true
+        fail "the keeper still ran $((SECONDS - started)) s after another program took the clipboard"
+    fi
+    echo "  the keeper left $((SECONDS - started)) s after another program took the clipboard"
+    clipboard_is newer || fail "the clipboard holds '$(wl-paste --no-newline 2>/dev/null)', not newer"
+}
+# The pipe on descriptor 3 is full: its writer waits for a reader that never comes.
+pipe_full() {
+    [ "$(/usr/bin/python3 -c 'import array, fcntl, termios
+count = array.array("i", [0])
+fcntl.ioctl(3, termios.FIONREAD, count)
+print(count[0])')" -ge 65536 ]
+}
+
+run_keeper_readers() {
+    start_tray
+    head -c 3000000 /dev/urandom >"$work/user.bin"
+    wl-copy --type application/octet-stream <"$work/user.bin"
+    wait_for 5 clipboard_offers application/octet-stream || fail "wl-copy did not take the clipboard"
+    save_clipboard "$work/before"
+    start_receiver foot
+    start_program wayland
+    transfer_and_check wayland
+    end_program
+    # A reader that stops: wl-paste (and the cat it copies with) writing into a pipe that nobody
+    # reads. Its stderr goes to a file: the cat, left behind when wl-paste is ended, must not
+    # hold the test's output open; it ends once this script, the pipe's last reader, has gone.
+    mkfifo "$work/stalled"
+    exec 3<>"$work/stalled"
+    wl-paste --type application/octet-stream >"$work/stalled" 2>"$work/stalled.log" 3<&- &
+    local stalled=$!
+    pids+=("$stalled")
+    wait_for 5 pipe_full || fail "the stalled reader did not start reading"
+    timeout 10 wl-paste --type application/octet-stream >"$work/second.bin" 3<&- ||
+        fail "the second reader did not get to the end ($(stat -c %s "$work/second.bin") bytes)"
+    cmp -s "$work/user.bin" "$work/second.bin" ||
+        fail "the second reader got $(stat -c %s "$work/second.bin") of $(stat -c %s "$work/user.bin") bytes"
+    expect_keeper_leaves
+    kill "$stalled" 2>/dev/null || true
+    exec 3<&-
+}
+
+run_keeper_pipe() {
+    start_tray
+    set_clipboard text
+    start_receiver foot
+    (QT_QPA_PLATFORM=wayland QT_LOGGING_RULES="paradon.transfer*.debug=true" \
+        "$program" --new-instance 2>&1 | cat >"$work/program.log") &
+    local reader=$!
+    pids+=("$reader")
+    wait_for 30 shown_is Paradon 1 || fail "the program's window did not appear"
+    wait_for 5 focused_is Paradon || fail "the program did not take the focus"
+    wait_for 5 grep -q '^item' "$work/tray.log" || fail "the program's tray icon did not dock"
+    program_pid=$(program_pids | head -1)
+    [ -n "$program_pid" ] || fail "the program's process was not found"
+    transfer_and_check wayland
+    end_program
+    wait_for 5 exited "$reader" || fail "the pipe did not end with the program (its keeper holds it)"
+    check_clipboard_back
+    expect_keeper_leaves
+}
+
 case $scenario in
+sway-keeper-readers) run_keeper_readers ;;
+sway-keeper-pipe) run_keeper_pipe ;;
 sway-foot-text) run_native foot text ;;
 sway-foot-image) run_native foot image ;;
 sway-gtk-text) run_native gtk text ;;

@@ -4,6 +4,7 @@
 #include "shell/transfer/x11/XcbTools.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace x11 {
 
@@ -109,6 +110,7 @@ public:
                             std::uint8_t(found->unitBits), std::uint32_t(size / unit),
                             found->data.constData() + found->offset);
         found->offset += size;
+        found->lastProgress = std::chrono::steady_clock::now();
         // The zero-length chunk ends the transfer; it has been written once size is 0.
         if (size == 0) {
             m_outgoing.erase(found);
@@ -117,6 +119,23 @@ public:
     }
 
     bool sending() const { return !m_outgoing.empty(); }
+
+    // Drops the INCR transfers whose requestor took no chunk for `timeout` (it was killed, or
+    // gave up on the transfer): ICCCM gives an owner no other way to learn of it. Returns how
+    // long until the next transfer would count as stalled, or a negative value for none left.
+    std::chrono::milliseconds dropStalled(std::chrono::milliseconds timeout)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(m_outgoing,
+                      [&](const Outgoing& o) { return now - o.lastProgress >= timeout; });
+        std::chrono::milliseconds next{-1};
+        for (const Outgoing& o : m_outgoing) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(o.lastProgress +
+                                                                                    timeout - now);
+            next = next.count() < 0 ? left : std::min(next, left);
+        }
+        return next;
+    }
 
 private:
     struct Target {
@@ -130,6 +149,7 @@ private:
         int unitBits;
         QByteArray data;
         std::size_t offset;
+        std::chrono::steady_clock::time_point lastProgress;
     };
 
     void send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
@@ -149,7 +169,12 @@ private:
         xcb_change_window_attributes(m_c, requestor, XCB_CW_EVENT_MASK, &mask);
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, m_atoms.incr, 32, 1,
                             &size);
-        m_outgoing.push_back({requestor, property, type, unitBits, format.data, 0});
+        // A requestor that asks again into the same property has given the earlier one up.
+        std::erase_if(m_outgoing, [&](const Outgoing& o) {
+            return o.requestor == requestor && o.property == property;
+        });
+        m_outgoing.push_back({requestor, property, type, unitBits, format.data, 0,
+                              std::chrono::steady_clock::now()});
     }
 
     void notify(const xcb_selection_request_event_t& request, xcb_atom_t property)

@@ -17,7 +17,9 @@ namespace {
 constexpr int managerTimeoutMs = 2000;
 
 // The child's side of ClipboardKeeper: serves the content on a connection of its own until
-// another program takes the clipboard and the last INCR transfer is done, or the display goes.
+// another program takes the clipboard and the INCR transfers still going are done, or the
+// display goes. Each requestor's transfer goes at its own pace; one that takes no chunk for
+// ClipboardKeeper::stalledReaderTimeout is dropped, so that it can hold this process no longer.
 void serveKept(const ClipboardContent& content, const std::function<void(bool)>& ready)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -31,16 +33,23 @@ void serveKept(const ClipboardContent& content, const std::function<void(bool)>&
     SelectionServer server(c, window, atoms);
     const bool owns = server.take(content, serverTime(c, window, atoms.timeProbe, kept));
     ready(owns);
-    while (owns && (server.owns() || server.sending())) {
+    const int fd = xcb_get_file_descriptor(c);
+    while (owns && xcb_connection_has_error(c) == 0) {
+        const auto untilStalled = server.dropStalled(ClipboardKeeper::stalledReaderTimeout);
+        if (!server.owns() && !server.sending()) {
+            break;
+        }
         EventPtr event;
         if (!kept.empty()) {
             event = std::move(kept.front());
             kept.pop_front();
         } else {
-            event.reset(xcb_wait_for_event(c));
+            event.reset(xcb_poll_for_event(c));
         }
         if (!event) {
-            break;
+            pollfd wait{fd, POLLIN, 0};
+            ::poll(&wait, 1, untilStalled.count() < 0 ? -1 : int(untilStalled.count()) + 1);
+            continue;
         }
         switch (event->response_type & 0x7f) {
         case XCB_SELECTION_REQUEST:

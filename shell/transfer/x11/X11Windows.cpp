@@ -73,23 +73,32 @@ bool X11Windows::isUserWindow(const Window& window)
         xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
         m_x->watched = id;
     }
+    // Asked together; a window that is gone has no attributes.
+    const auto attributesCookie = xcb_get_window_attributes(c, id);
     const auto clients =
         cardinalsOf(propertyOf(c, m_x->root, m_x->atoms.clientList, XCB_ATOM_WINDOW).get());
     const auto pid = cardinalsOf(propertyOf(c, id, m_x->atoms.wmPid, XCB_ATOM_CARDINAL).get());
     auto wmClass = propertyOf(c, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     const auto types = cardinalsOf(propertyOf(c, id, m_x->atoms.windowType, XCB_ATOM_ATOM).get());
+    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
 
-    // A window that is gone answers with no properties at all; one that the window manager does
-    // not list among its clients is the manager's own (its panel, its desktop).
+    // The window is the user's by its id, its place in the window manager's list of clients (one
+    // it does not list is the manager's own: its panel, its desktop) and its being a normal
+    // window. Its pid and class, where it has them, must be those seen when it was active, so
+    // that a recycled id of another program is refused; many toolkits set both, some neither,
+    // and their absence refuses nothing.
+    const bool exists = attributes != nullptr && !attributes->override_redirect;
     const bool listed =
         clients.empty() || std::find(clients.begin(), clients.end(), id) != clients.end();
     const bool samePid = (pid.empty() ? 0 : qint64(pid.front())) == window.pid;
-    const bool sameProgram = wmClass && bytesOf(wmClass.get()) == window.program;
+    const QByteArray program =
+        wmClass && wmClass->type != XCB_NONE ? bytesOf(wmClass.get()) : QByteArray();
+    const bool sameProgram = program == window.program;
     const bool panel = std::any_of(types.begin(), types.end(), [&](std::uint32_t type) {
         return type == m_x->atoms.typeDock || type == m_x->atoms.typeDesktop;
     });
-    return wmClass != nullptr && wmClass->type != XCB_NONE && listed && samePid && sameProgram &&
-           !panel;
+    return exists && listed && samePid && sameProgram && !panel;
 }
 
 void X11Windows::requestActivation(WindowId window)
