@@ -367,14 +367,6 @@ private slots:
             }
             // Within a layout pixel: the outline face's first and last glyphs start and end a
             // little apart from the bitmap face's.
-            if (label->objectName() == QLatin1String("Label1") && name == QLatin1String("main") &&
-                scale >= 1.5) {
-                QEXPECT_FAIL("", "\"ESKİ TL\" comes out two to three pixels narrower at 150 % "
-                                 "and 200 %: appearance::referenceInkWidth finds its 100 % ink 39 "
-                                 "layout pixels wide where the 100 % label shows 40, and that "
-                                 "pixel times the scale is more than the tolerance",
-                             Continue);
-            }
             QVERIFY2(std::abs(drawn.width - hundred.width * scale) <= scale,
                      qPrintable(QStringLiteral("%1: %2 pixels wide, %3 at 100 % times %4")
                                     .arg(what)
