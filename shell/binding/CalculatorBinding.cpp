@@ -1,5 +1,6 @@
 #include "shell/binding/CalculatorBinding.h"
 
+#include "shell/accessibility/Announcer.h"
 #include "shell/binding/SpokenBreakdown.h"
 #include "shell/binding/Utf16Text.h"
 #include "shell/binding/VirtualKey.h"
@@ -56,6 +57,11 @@ void CalculatorBinding::setBreakdownLabel(FormLabel* label)
     m_breakdown = label;
 }
 
+void CalculatorBinding::setAnnouncer(Announcer* announcer)
+{
+    m_announcer = announcer;
+}
+
 void CalculatorBinding::setCalculateButton(PictureButton* button)
 {
     m_calculate = button;
@@ -107,6 +113,7 @@ void CalculatorBinding::detach()
     m_views.clear();
     m_buttons.clear();
     m_breakdown = nullptr;
+    m_announcer = nullptr;
     m_calculate = nullptr;
     m_timer = nullptr;
 }
@@ -152,12 +159,12 @@ void CalculatorBinding::announceChanges(const std::vector<QString>& before)
     if (m_detached || before.size() != m_views.size()) {
         return;
     }
-    FieldView* focused = nullptr;
+    bool fieldFocused = false;
     QStringList changes;
     for (std::size_t i = 0; i < m_views.size(); ++i) {
         FieldView* view = m_views[i].view;
         if (view->hasFocus()) {
-            focused = view;
+            fieldFocused = true;
         } else if (view->text() != before[i]) {
             // The new-lira amount in lira and kuruş, as the breakdown spells it out.
             const bool newLira = m_views[i].field == &m_calculator.txtyenitl && m_breakdown &&
@@ -166,8 +173,8 @@ void CalculatorBinding::announceChanges(const std::vector<QString>& before)
                            (newLira ? m_breakdown->spokenText() : view->text()));
         }
     }
-    if (focused && !changes.isEmpty()) {
-        focused->announce(changes.join(QStringLiteral(", ")));
+    if (fieldFocused && m_announcer && !changes.isEmpty()) {
+        m_announcer->say(changes.join(QStringLiteral(", ")));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class Announcer;
 class DesktopServices;
 class FieldView;
 class FormLabel;
@@ -38,6 +39,8 @@ public:
     void addFieldView(FieldView* view, const calculator::Field& field);
     void setBreakdownLabel(FormLabel* label);
     void setCalculateButton(PictureButton* button);
+    // Where recalculations tell screen readers what they changed.
+    void setAnnouncer(Announcer* announcer);
     // A button or a link: a control whose focus means that no field has it.
     void addButton(QWidget* button);
     // The reminder timer, switched on and off as the calculator's reminder is.
@@ -87,7 +90,7 @@ private:
     FieldView* viewOf(const calculator::Field& field) const;
     static void showField(FieldView& view, const calculator::Field& field);
     std::vector<QString> shownTexts() const;
-    // Tells screen readers once, through the field that has the focus, which fields a
+    // Tells screen readers once, while a field has the focus, which other fields a
     // recalculation changed and what they now hold; they would not hear of it otherwise.
     void announceChanges(const std::vector<QString>& before);
 
@@ -100,6 +103,7 @@ private:
     std::vector<ShownField> m_views;
     std::vector<QWidget*> m_buttons;
     FormLabel* m_breakdown = nullptr;
+    Announcer* m_announcer = nullptr;
     PictureButton* m_calculate = nullptr;
     QTimer* m_timer = nullptr;
     std::size_t m_timerStartsShown = 0;

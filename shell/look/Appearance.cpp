@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtMath>
+#include <algorithm>
 
 namespace appearance {
 
@@ -209,12 +210,14 @@ namespace {
 // apart, where `twice`): metrics do not tell it, as the bitmap face's glyph boxes hold blank
 // columns and the outline face's are rounded to whole layout pixels.
 qreal inkWidth(const QFont& font, const QString& text, qreal scale, bool twice,
-               qreal widening = 0)
+               qreal widening = 0, const QRect& box = QRect(), int alignment = 0)
 {
     const QFontMetricsF metrics(font);
     constexpr int kMargin = 4;
-    QImage image(qCeil((metrics.horizontalAdvance(text) + 2 * kMargin + 1) * scale),
-                 qCeil((metrics.height() + 2 * kMargin) * scale), QImage::Format_Grayscale8);
+    const qreal wide = std::max<qreal>(metrics.horizontalAdvance(text), box.width());
+    const qreal high = std::max<qreal>(metrics.height(), box.height());
+    QImage image(qCeil((wide + 2 * kMargin + 1) * scale), qCeil((high + 2 * kMargin) * scale),
+                 QImage::Format_Grayscale8);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     {
@@ -229,10 +232,14 @@ qreal inkWidth(const QFont& font, const QString& text, qreal scale, bool twice,
             painter.fillPath(path, Qt::black);
             painter.strokePath(path, QPen(Qt::black, widening, Qt::SolidLine, Qt::RoundCap,
                                           Qt::RoundJoin));
+        } else if (box.isValid()) {
+            painter.drawText(box.translated(kMargin, kMargin), alignment, text);
         } else {
             painter.drawText(origin, text);
         }
-        if (twice) {
+        if (twice && box.isValid()) {
+            painter.drawText(box.translated(kMargin + 1, kMargin), alignment, text);
+        } else if (twice) {
             painter.drawText(origin + QPointF(1, 0), text);
         }
     }
@@ -252,16 +259,20 @@ qreal inkWidth(const QFont& font, const QString& text, qreal scale, bool twice,
 
 } // namespace
 
-qreal referenceInkWidth(const QFont& font, const QString& text)
+qreal referenceInkWidth(const QFont& font, const QString& text, const QRect& box, int alignment)
 {
     const QFont reference = referenceFont(font);
     static QHash<QString, qreal> known;
-    const QString key = reference.key() + QLatin1Char('\n') + text;
+    const QString key = reference.key() + QLatin1Char('\n') + text + QLatin1Char('\n') +
+                        QString::number(box.width()) + QLatin1Char(' ') +
+                        QString::number(box.height()) + QLatin1Char(' ') +
+                        QString::number(alignment);
     if (const auto found = known.constFind(key); found != known.constEnd()) {
         return found.value();
     }
     const std::optional<QFont> overstrike = overstrikeFont(reference);
-    const qreal width = inkWidth(overstrike ? *overstrike : reference, text, 1, overstrike.has_value());
+    const qreal width = inkWidth(overstrike ? *overstrike : reference, text, 1,
+                                 overstrike.has_value(), 0, QRect(QPoint(), box.size()), alignment);
     known.insert(key, width);
     return width;
 }
@@ -271,7 +282,7 @@ qreal referenceLineSpacing(const QFont& font)
     return QFontMetricsF(referenceFont(font)).lineSpacing();
 }
 
-QFont scaledFont(const QFont& font, const QString& text)
+QFont scaledFont(const QFont& font, const QString& text, const QRect& box, int alignment)
 {
     QFont outline = font;
     if (font.styleStrategy() & QFont::NoAntialias) {
@@ -294,7 +305,7 @@ QFont scaledFont(const QFont& font, const QString& text)
         const qreal scale = screen != nullptr ? screen->devicePixelRatio() : 1.0;
         const qreal ends =
             inkWidth(outline, text, scale, false, widened ? kBoldWidening : 0) - head;
-        const qreal spacing = 100 * (referenceInkWidth(font, text) - ends) / head;
+        const qreal spacing = 100 * (referenceInkWidth(font, text, box, alignment) - ends) / head;
         outline.setLetterSpacing(QFont::PercentageSpacing, qBound<qreal>(50, spacing, 200));
     }
     return outline;

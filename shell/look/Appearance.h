@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QRect>
 #include <optional>
 
 class QApplication;
@@ -53,15 +54,20 @@ QFont referenceFont(const QFont& font);
 // How wide `text` is drawn at 100 % in `font` (a bold bitmap text drawn twice is a pixel wider).
 qreal referenceWidth(const QFont& font, const QString& text);
 // How wide the ink of `text` is at 100 % in `font`, from its first glyph's left edge to its
-// last one's right edge.
-qreal referenceInkWidth(const QFont& font, const QString& text);
+// last one's right edge. Drawn in `box` with `alignment`, where a control places a line of text:
+// the whole-pixel glyphs fall on the pixel grid from where the alignment starts them, which can
+// make the ink a pixel wider or narrower than from a whole-pixel start.
+qreal referenceInkWidth(const QFont& font, const QString& text, const QRect& box = QRect(),
+                        int alignment = 0);
 // The distance between wrapped lines at 100 % in `font`.
 qreal referenceLineSpacing(const QFont& font);
 // The font `text` is drawn in at other scales: an outline face whose glyphs grow with the scale,
 // its regular face for bold text too (drawn widened, kBoldWidening), whole-pixel fonts
 // anti-aliased, with its advances stretched or
 // narrowed so that the text's ink is as wide as at 100 %, times the scale.
-QFont scaledFont(const QFont& font, const QString& text);
+// `box` and `alignment`: where the control draws the line at 100 % (see referenceInkWidth).
+QFont scaledFont(const QFont& font, const QString& text, const QRect& box = QRect(),
+                 int alignment = 0);
 // How much wider than scaledFont's regular face a bold text's strokes are drawn at other scales,
 // in layout pixels: its outline filled and stroked this wide.
 inline constexpr qreal kBoldWidening = 0.5;

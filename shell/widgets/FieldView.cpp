@@ -151,24 +151,6 @@ void FieldView::focusInEvent(QFocusEvent* event)
     emit focusEntered(reason);
 }
 
-void FieldView::focusOutEvent(QFocusEvent* event)
-{
-    // Said once: coming back to the field later reads its name and value, not an old result.
-    if (!accessibleDescription().isEmpty()) {
-        setAccessibleDescription(QString());
-    }
-    FlatLineEdit::focusOutEvent(event);
-}
-
-void FieldView::announce(const QString& message)
-{
-    // The same message after another Enter is news again: it must change to be told.
-    if (accessibleDescription() == message) {
-        setAccessibleDescription(QString());
-    }
-    setAccessibleDescription(message);
-}
-
 void FieldView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();

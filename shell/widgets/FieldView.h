@@ -26,11 +26,6 @@ public:
     void setSelectsAllOnEntry(bool selectsAll) { m_selectsAllOnEntry = selectsAll; }
     bool selectsAllOnEntry() const { return m_selectsAllOnEntry; }
 
-    // Tells screen readers something once while the field has the focus (what the field's Enter
-    // did elsewhere), as its accessible description, which Orca says when it changes on the
-    // focused object; the focus leaving takes it away again.
-    void announce(const QString& message);
-
     // The field's paste command: the clipboard's text is reported as pasted.
     void pasteFrom(QClipboard::Mode mode);
 
@@ -49,7 +44,6 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

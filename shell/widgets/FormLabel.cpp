@@ -158,10 +158,13 @@ void FormLabel::paintScaled(const QString& shown)
     laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QString measured = shown;
     measured.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFont drawn = appearance::scaledFont(font(), measured);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    // A single line keeps the ink it has where QLabel places it at 100 %.
+    const QFont drawn = wordWrap() || shown.contains(QLatin1Char('\n'))
+                            ? appearance::scaledFont(font(), measured)
+                            : appearance::scaledFont(font(), measured, area, int(alignment()));
     const qreal lineSpacing = qMax(appearance::referenceLineSpacing(font()),
                                    QFontMetricsF(drawn).lineSpacing());
-    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
 
     // The lines are broken by a layout and drawn one by one in the painter's font.
     QTextLayout layout(laidOut, drawn);

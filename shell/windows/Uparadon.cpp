@@ -1,5 +1,6 @@
 #include "shell/windows/Uparadon.h"
 
+#include "shell/accessibility/Announcer.h"
 #include "shell/accessibility/FrameAccessible.h"
 #include "shell/binding/CalculatorBinding.h"
 #include "shell/desktop/DesktopServices.h"
@@ -168,6 +169,7 @@ void TForm1::createControls()
     bilgi->setNameFromText(true);
     bilgi->setFont(appearance::breakdownFont(9));
     m_binding->setBreakdownLabel(bilgi);
+    m_binding->setAnnouncer(new Announcer(this));
 
     Label7 =
         place(new FormLabel(QStringLiteral("F2 tuşu ile hesaplanan değeri aktarabilirsiniz"), this),

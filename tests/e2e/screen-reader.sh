@@ -2,9 +2,9 @@
 # What a blind user hears: the real Orca, in Turkish, on the at-spi bus of a private session, its
 # speech going through speech-dispatcher to a file instead of a sound card (a generic module whose
 # "synthesiser" appends each text it is given to the file). A plain Qt window is heard first, as
-# the measure of what Qt's own widgets give; then the program: after an amount and Enter, Tab
-# through every field must say each field's name (and
-# the value it shows), and Tab on past the buttons must reach the two banners as links.
+# the measure of what Qt's own widgets give; then the program: after an amount, Enter must make
+# the new amount heard once; Tab through every field must then say each field's name (and the
+# value it shows), and Tab on past the buttons must reach the two banners as links.
 #
 #   with-desktop.sh screen-reader.sh     (PARADON and PLAIN_QT_WINDOW: the two programs)
 # SCREEN_READER_SURVEY=1 lists every text that was not said instead of stopping at the first;
@@ -142,14 +142,18 @@ sleep 1
 
 mark
 xdotool type --delay 60 5000000
-press Return
-# The new amount is the field's description until the focus leaves it; Qt 6.4's bridge sends the
-# object itself as the value of a description change, on which Orca 43's handler stops, so Orca
-# does not say it yet. What it said is printed.
 # Qt hands every key to the screen reader first and waits for its answer: on a busy machine
-# typing lags.
-wait_for 30 heard "5.000.000" || fail "Orca did not echo the amount; it said: $(said_since)"
+# typing lags. The typed digits are echoed one by one.
+wait_for 30 heard "0" || fail "Orca did not echo the typed amount; it said: $(said_since)"
 sleep 2
+press Return
+# Enter changes the other fields, the focus staying where it is: the new-lira amount is said in
+# lira and kuruş, once.
+wait_for 30 heard "5 lira 0 kuruş" ||
+    fail "Orca did not say the new amount after Enter; it said: $(said_since)"
+sleep 3
+times=$(tail -n "+$said_from" "$speech" | grep -cF "5 lira 0 kuruş" || true)
+[ "$times" -eq 1 ] || fail "Orca said the new amount $times times after Enter: $(said_since)"
 echo "Enter: $(said_since)"
 
 # Tab through every field after the calculation: each is named, with the value it shows.
@@ -187,5 +191,6 @@ press Tab
 hear "Eski TL tutarı"
 
 kill -0 "$orca" 2>/dev/null || fail "Orca ended during the run"
-echo "PASS: Orca named every field after a calculation and reached both banners as links;" \
+echo "PASS: Orca said the new amount once after Enter, named every field after the" \
+    "calculation and reached both banners as links;" \
     "the plain Qt window: $plain_said"

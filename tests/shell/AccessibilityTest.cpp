@@ -4,6 +4,7 @@
 // hears it.)
 #include "RecordingDesktopServices.h"
 #include "ShellTestMain.h"
+#include "shell/accessibility/Announcer.h"
 #include "shell/binding/SpokenBreakdown.h"
 #include "shell/widgets/FieldView.h"
 #include "shell/widgets/FormLabel.h"
@@ -18,6 +19,24 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+
+namespace {
+
+// Counts the times one widget is shown: each time Qt tells screen readers that it appeared.
+class ShownRecorder : public QObject {
+public:
+    explicit ShownRecorder(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        count += event->type() == QEvent::Show ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 class AccessibilityTest : public QObject {
     Q_OBJECT
@@ -180,27 +199,47 @@ private slots:
     }
 
     // Enter changes fields other than the focused one, which a screen reader would not hear
-    // of: the focused field's description tells it, until the focus leaves.
+    // of: a notification appears with what they now hold, once for each Enter that changed
+    // something (screen readers speak a notification when it is shown).
     void enterAnnouncesTheNewAmounts()
     {
+        auto* announcer = m_form->findChild<Announcer*>();
+        QVERIFY(announcer != nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(announcer);
+        QCOMPARE(accessible->role(), QAccessible::Notification);
+        ShownRecorder shown(announcer);
         auto* eskitl = field("txteskitl");
         calculate("5000000");
-        QCOMPARE(eskitl->accessibleDescription(), QStringLiteral("Yeni TL tutarı 5 lira 0 kuruş"));
-        // Typing is not announced; the next Enter is.
+        QCOMPARE(announcer->message(), QStringLiteral("Yeni TL tutarı 5 lira 0 kuruş"));
+        QCOMPARE(accessible->text(QAccessible::Name), announcer->message());
+        QCOMPARE(shown.count, 1);
+        // It draws nothing and takes no focus.
+        QVERIFY(announcer->size().isEmpty());
+        QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
+        // Typing is not announced; the next Enter is, shown anew.
         eskitl->selectAll();
         QTest::keyClicks(eskitl, QStringLiteral("7500000"));
-        QCOMPARE(eskitl->accessibleDescription(), QStringLiteral("Yeni TL tutarı 5 lira 0 kuruş"));
+        QCOMPARE(shown.count, 1);
         QTest::keyClick(eskitl, Qt::Key_Return);
-        QCOMPARE(eskitl->accessibleDescription(),
-                 QStringLiteral("Yeni TL tutarı 7 lira 50 kuruş"));
-        // Leaving the field takes the message away: coming back reads the field, not old news.
-        QTest::keyClick(eskitl, Qt::Key_Tab);
-        QVERIFY(eskitl->accessibleDescription().isEmpty());
+        QCOMPARE(announcer->message(), QStringLiteral("Yeni TL tutarı 7 lira 50 kuruş"));
+        QCOMPARE(shown.count, 2);
         // An Enter that changes nothing elsewhere says nothing.
-        auto* yenitl = field("txtyenitl");
-        QVERIFY(yenitl->hasFocus());
-        QTest::keyClick(yenitl, Qt::Key_Return);
-        QVERIFY(yenitl->accessibleDescription().isEmpty());
+        QTest::keyClick(eskitl, Qt::Key_Return);
+        QCOMPARE(shown.count, 2);
+        // Leaving the field takes the message away: it is old news, not for a later review.
+        QTest::keyClick(eskitl, Qt::Key_Tab);
+        QVERIFY(announcer->message().isEmpty());
+        QVERIFY(accessible->state().invisible);
+        // The same amounts after another Enter are news again.
+        eskitl->setFocus(Qt::OtherFocusReason);
+        eskitl->selectAll();
+        QTest::keyClicks(eskitl, QStringLiteral("5000000"));
+        QTest::keyClick(eskitl, Qt::Key_Return);
+        eskitl->selectAll();
+        QTest::keyClicks(eskitl, QStringLiteral("7500000"));
+        QTest::keyClick(eskitl, Qt::Key_Return);
+        QCOMPARE(announcer->message(), QStringLiteral("Yeni TL tutarı 7 lira 50 kuruş"));
+        QCOMPARE(shown.count, 4);
     }
 
     void theCalculateButtonAnnouncesToo()
@@ -210,7 +249,8 @@ private slots:
         // Alt+E clicks the button with the focus left in the field.
         QTest::keyClick(m_form.get(), Qt::Key_E, Qt::AltModifier);
         QVERIFY(eskitl->hasFocus());
-        QCOMPARE(eskitl->accessibleDescription(), QStringLiteral("Yeni TL tutarı 3 lira 0 kuruş"));
+        QCOMPARE(m_form->findChild<Announcer*>()->message(),
+                 QStringLiteral("Yeni TL tutarı 3 lira 0 kuruş"));
     }
 
     // The plain widget: no calculator behind it, it reports what the user did and shows what it

@@ -76,6 +76,8 @@ struct InkShape {
     int width = 0;   // from the first to the last column with ink
     int glyphs = 0;  // pieces of ink that touch no other piece
     int lines = 0;   // runs of rows with ink, apart from each other by clear rows
+    int splitStems = 0; // columns of one clear pixel between ink on both sides, down at least
+                        // half the text's height: a stem drawn twice with a lighter line between
 };
 
 InkShape shapeOf(const QImage& image)
@@ -125,6 +127,19 @@ InkShape shapeOf(const QImage& image)
         }
     }
     shape.width = first < 0 ? 0 : last - first + 1;
+    int inkRows = 0;
+    for (const QList<bool>& row : ink) {
+        inkRows += std::any_of(row.cbegin(), row.cend(), [](bool b) { return b; }) ? 1 : 0;
+    }
+    for (int x = 1; x + 1 < width; ++x) {
+        int run = 0;
+        int longest = 0;
+        for (int y = 0; y < height; ++y) {
+            run = !ink[y][x] && ink[y][x - 1] && ink[y][x + 1] ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        shape.splitStems += longest >= std::max(3, inkRows / 2) ? 1 : 0;
+    }
     bool inRun = false;
     for (int y = 0; y < height; ++y) {
         const bool any = std::any_of(ink[y].cbegin(), ink[y].cend(), [](bool b) { return b; });
@@ -352,12 +367,6 @@ private slots:
             }
             // Within a layout pixel: the outline face's first and last glyphs start and end a
             // little apart from the bitmap face's.
-            if (label->objectName() == QLatin1String("Label1") && name == QLatin1String("main") &&
-                scale >= 1.5) {
-                QEXPECT_FAIL("", "\"ESKİ TL\" comes out two to three pixels narrower at 150 % "
-                                 "and 200 %, not yet understood",
-                             Continue);
-            }
             QVERIFY2(std::abs(drawn.width - hundred.width * scale) <= scale,
                      qPrintable(QStringLiteral("%1: %2 pixels wide, %3 at 100 % times %4")
                                     .arg(what)
@@ -369,6 +378,14 @@ private slots:
                                     .arg(what)
                                     .arg(drawn.glyphs)
                                     .arg(hundred.glyphs)));
+            // Bold is a bold face's single stems: the regular face drawn twice, a layout pixel
+            // apart, leaves a lighter line down the middle of each stem once the stems are
+            // thinner than that pixel.
+            QVERIFY2(drawn.splitStems <= hundred.splitStems,
+                     qPrintable(QStringLiteral("%1: %2 stems split by a lighter line, %3 at 100 %")
+                                    .arg(what)
+                                    .arg(drawn.splitStems)
+                                    .arg(hundred.splitStems)));
             ++checked;
         }
         QVERIFY(checked > 0);
@@ -520,6 +537,59 @@ private slots:
             qPrintable(QStringLiteral("%1: %2 % of its pixels differ from the enlarged picture")
                            .arg(control)
                            .arg(share * 100, 0, 'f', 1)));
+    }
+
+    // At 100 % the breakdown label shows the longest amounts of everyday use whole: no glyph cut
+    // at its edges, none run into another, as wide as the same text drawn with room to spare.
+    // (Away from 100 % its text keeps the 100 % width, times the scale.)
+    void longBreakdownsWhole_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("12 digits and decimals")
+            << QStringLiteral("123456789012,45") << QStringLiteral("123.456.789.012 YTL,45 YKr");
+        QTest::newRow("11 digits and decimals")
+            << QStringLiteral("12345678901,45") << QStringLiteral("12.345.678.901 YTL,45 YKr");
+    }
+
+    void longBreakdownsWhole()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        if (!qFuzzyCompare(m_form->devicePixelRatioF(), 1.0)) {
+            QSKIP("away from 100 % the label's text is measured against its 100 % width");
+        }
+        m_form->calc().focusField(&m_form->calc().txtyenitl);
+        auto* yenitl = m_form->findChild<FieldView*>(QStringLiteral("txtyenitl"));
+        yenitl->selectAll();
+        QTest::keyClicks(yenitl, typed);
+        QTest::keyClick(yenitl, Qt::Key_Return);
+        auto* label = m_form->findChild<FormLabel*>(QStringLiteral("bilgi"));
+        QCOMPARE(label->shownText(), shown);
+
+        const qreal scale = m_form->devicePixelRatioF();
+        const QImage shot = m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage inLabel = shot.copy(deviceRect(label, m_form.get(), scale));
+        const InkShape drawn = shapeOf(inLabel);
+        // The same label with room to spare, in a window of its own at the same scale.
+        FormLabel roomy(label->text());
+        roomy.setFont(label->font());
+        roomy.setPalette(label->palette());
+        roomy.setAlignment(label->alignment());
+        roomy.resize(label->width() * 3, label->height());
+        const InkShape whole = shapeOf(roomy.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const QList<QList<bool>> ink = inkOf(inLabel);
+        bool atAnEdge = false;
+        for (const QList<bool>& row : ink) {
+            atAnEdge = atAnEdge || row.first() || row.last();
+        }
+        QVERIFY2(!atAnEdge, "the text reaches the label's edge: cut");
+        QVERIFY2(drawn.width == whole.width && drawn.glyphs == whole.glyphs,
+                 qPrintable(QStringLiteral("%1 pixels wide in %2 pieces, %3 in %4 with room")
+                                .arg(drawn.width)
+                                .arg(drawn.glyphs)
+                                .arg(whole.width)
+                                .arg(whole.glyphs)));
     }
 
     void programIconHasThePixelsOfTheScale()
