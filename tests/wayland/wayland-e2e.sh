@@ -43,16 +43,18 @@ print(sum(1 for n in walk(json.load(sys.stdin))
           if n.get("name") == title and n.get("visible") and n.get("pid")))' "$1"
 }
 shown_is() { [ "$(shown_windows "$1")" = "$2" ]; }
-focused_is() {
+# Whether a window of sway's tree with this title has a state set: focused, urgent.
+window_is() {
     swaymsg -r -t get_tree | python3 -c '
 import json, sys
 def walk(node):
     yield node
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         yield from walk(child)
-sys.exit(0 if any(n.get("focused") and n.get("name") == sys.argv[1]
-                  for n in walk(json.load(sys.stdin))) else 1)' "$1"
+sys.exit(0 if any(n.get(sys.argv[2]) and n.get("name") == sys.argv[1]
+                  for n in walk(json.load(sys.stdin))) else 1)' "$1" "$2"
 }
+focused_is() { window_is "$1" focused; }
 clipboard_is() { [ "$(wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
 clipboard_offers() { wl-paste --list-types 2>/dev/null | grep -qx "$1"; }
 logged() { grep -q "$1" "$work/program.log"; }
@@ -232,16 +234,7 @@ sway_command() {
     swaymsg "$@" >>"$work/sway-commands.log" 2>&1 || fail "sway refused: $*"
 }
 # Whether sway marks the program's window urgent, the way it answers an activation request.
-urgent_is() {
-    swaymsg -r -t get_tree | python3 -c '
-import json, sys
-def walk(node):
-    yield node
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        yield from walk(child)
-sys.exit(0 if any(n.get("name") == "Paradon" and n.get("pid") and n.get("urgent")
-                  for n in walk(json.load(sys.stdin))) else 1)'
-}
+urgent_is() { window_is Paradon urgent; }
 # Ctrl+C copies the focused field's selection: "67" while the old-lira field's "1.234.567" has
 # the caret and its last two digits are selected.
 selection_is() {
