@@ -1,13 +1,15 @@
 # What the end-to-end scripts share. Each sources it after `set -euo pipefail`:
 #   source "$(dirname "$0")/../e2e/lib.sh"
 #
-# e2e_scratch          $work, a scratch folder, and $pids, for the background processes the
+# e2e_scratch [FOLDER] $work, a scratch folder, and $pids, for the background processes the
 #                      script starts; at exit the processes are stopped, the last started first,
-#                      and the folder removed.
+#                      and the folder removed. With FOLDER (a bed's), $work is that folder, which
+#                      its owner removes.
 # fail MESSAGE...      "FAIL (WHAT): MESSAGE" on stderr, then every *.log file of the run, each
-#                      line marked with its file's name, and exit 1. WHAT is what the script's
-#                      e2e_what prints (its scenario, its run; left out when it has none). The
-#                      logs are those in $e2e_logs, by default $work or else $E2E_WORK.
+#                      line marked with its file's name, and exit 1 (or $e2e_fail_status). WHAT
+#                      is what the script's e2e_what prints (its scenario, its run; left out when
+#                      it has none). The logs are those in $e2e_logs, by default $work or else
+#                      $E2E_WORK.
 # wait_for SECONDS COMMAND...
 #                      runs COMMAND until it succeeds, every $e2e_poll seconds (0.05 unless the
 #                      script sets it) for at most SECONDS; fails if it never did.
@@ -23,7 +25,12 @@
 # has_tray_icon        there is one; sets $icon to it
 
 e2e_scratch() {
-    work=$(mktemp -d)
+    if [ "$#" -gt 0 ]; then
+        work=$1
+        e2e_keep_work=1
+    else
+        work=$(mktemp -d)
+    fi
     pids=()
     trap e2e_cleanup EXIT
 }
@@ -34,7 +41,7 @@ e2e_cleanup() {
         kill "${pids[i]}" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    [ -n "${work:-}" ] && rm -rf "$work"
+    [ -n "${work:-}" ] && [ -z "${e2e_keep_work:-}" ] && rm -rf "$work"
     exit "$status"
 }
 
@@ -47,7 +54,7 @@ fail() {
     for log in "${e2e_logs:-${work:-${E2E_WORK:-}}}"/*.log; do
         [ -f "$log" ] && sed "s|^|  $(basename "$log" .log): |" "$log" >&2
     done
-    exit 1
+    exit "${e2e_fail_status:-1}"
 }
 
 wait_for() {

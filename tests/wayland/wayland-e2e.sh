@@ -10,11 +10,15 @@
 # Wayland plugin, keys typed into it with wtype; the user's clipboard a text or a PNG picture),
 # sway-notray (as sway-foot-text, with no tray: the window comes back by itself once the
 # transfer has ended), xwayland (Paradon on XWayland, as where Qt's Wayland plugin is missing,
-# keys typed into it with xdotool; foot receiver, text clipboard) and xwayland-image (the same
-# with a PNG picture); and the process that keeps the clipboard once the program has gone:
-# sway-keeper-readers (3 MB kept, one reader stalled and another reading it whole, then a newer
-# clipboard ends the keeper) and sway-keeper-pipe (the program's output read through a pipe ends
-# with the program).
+# keys typed into it with xdotool; foot receiver, text clipboard), xwayland-image (the same
+# with a PNG picture) and sway-field (no tray: the user is in the old-lira field, its last two
+# digits selected, F2 sends its number and the window comes back with that field and selection,
+# for the next F2 to send it again; then, the window behind the receiver,
+# a second launch with a launcher's activation token ($LAUNCHER_TOKEN) marks it urgent, and the
+# window the user goes to has the field and selection still); and the process that keeps the
+# clipboard once the program has gone: sway-keeper-readers (3 MB kept, one reader stalled and
+# another reading it whole, then a newer clipboard ends the keeper) and sway-keeper-pipe (the
+# program's output read through a pipe ends with the program).
 set -euo pipefail
 
 program=$1
@@ -23,6 +27,7 @@ scenario=$2
 # the PATH; the scripts that need them run with /usr/bin/python3.
 here=$(cd "$(dirname "$0")" && pwd)
 number=2500000
+app_id=example.paradon.Paradon
 
 source "$here/../e2e/lib.sh"
 e2e_scratch
@@ -43,16 +48,18 @@ print(sum(1 for n in walk(json.load(sys.stdin))
           if n.get("name") == title and n.get("visible") and n.get("pid")))' "$1"
 }
 shown_is() { [ "$(shown_windows "$1")" = "$2" ]; }
-focused_is() {
+# Whether a window of sway's tree with this title has a state set: focused, urgent.
+window_is() {
     swaymsg -r -t get_tree | python3 -c '
 import json, sys
 def walk(node):
     yield node
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         yield from walk(child)
-sys.exit(0 if any(n.get("focused") and n.get("name") == sys.argv[1]
-                  for n in walk(json.load(sys.stdin))) else 1)' "$1"
+sys.exit(0 if any(n.get(sys.argv[2]) and n.get("name") == sys.argv[1]
+                  for n in walk(json.load(sys.stdin))) else 1)' "$1" "$2"
 }
+focused_is() { window_is "$1" focused; }
 clipboard_is() { [ "$(wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
 clipboard_offers() { wl-paste --list-types 2>/dev/null | grep -qx "$1"; }
 logged() { grep -q "$1" "$work/program.log"; }
@@ -314,6 +321,60 @@ run_keeper_pipe() {
     expect_keeper_leaves
 }
 
+sway_command() {
+    swaymsg "$@" >>"$work/sway-commands.log" 2>&1 || fail "sway refused: $*"
+}
+# Whether sway marks the program's window urgent, the way it answers an activation request.
+urgent_is() { window_is Paradon urgent; }
+# Ctrl+C copies the focused field's selection: "67" while the old-lira field's "1.234.567" has
+# the caret and its last two digits are selected.
+selection_is() {
+    printf 'none' | wl-copy
+    wait_for 5 clipboard_is none || fail "wl-copy did not take the clipboard"
+    wtype -M ctrl -k c -m ctrl
+    wait_for 5 clipboard_is 67 || fail "$1: Ctrl+C copies '$(wl-paste --no-newline)', not 67"
+    # The user's clipboard another program's again.
+    printf 'abc' | wl-copy
+    wait_for 5 clipboard_is abc || fail "wl-copy did not take the clipboard"
+}
+f2_sends() {
+    expected+=1234567
+    wtype -k F2
+    wait_for 10 received_is "$expected" ||
+        fail "F2 $1: the receiver holds '$(cat "$work/received" 2>/dev/null)', not '$expected'"
+    wait_for 5 focused_is Paradon || fail "the window did not come back after F2 $1"
+}
+run_field() {
+    : "${LAUNCHER_TOKEN:?path of launcher-token}"
+    local token status=0
+    start_bus
+    start_receiver foot
+    start_program wayland
+    # The old-lira field has the caret at start.
+    wtype -d 30 1234567
+    wtype -M shift -k Left -k Left -m shift
+    selection_is "the field's selection"
+    expected=""
+    f2_sends 1
+    selection_is "back after F2"
+    f2_sends 2
+    # The receiver in front, covering the program's window (which sway floats, as a window of a
+    # fixed size): floating too, over the whole screen.
+    sway_command '[title="^Receiver$"] floating enable, resize set 1280 1024, move position 0 0, focus'
+    wait_for 5 focused_is Receiver || fail "the receiver did not come in front"
+    token=$("$LAUNCHER_TOKEN" "$app_id") || fail "sway gave the launcher no token"
+    XDG_ACTIVATION_TOKEN=$token QT_QPA_PLATFORM=wayland "$program" >"$work/second.log" 2>&1 ||
+        status=$?
+    [ "$status" = 0 ] || fail "the second launch ended with status $status"
+    wait_for 5 eval 'urgent_is || focused_is Paradon' ||
+        fail "the second launch left the window neither in front nor marked urgent"
+    # The user goes to the window that asks for attention.
+    focused_is Paradon || sway_command '[urgent=latest] focus'
+    wait_for 5 focused_is Paradon || fail "the urgent window did not take the focus"
+    selection_is "back by a second launch"
+    f2_sends 3
+}
+
 case $scenario in
 sway-keeper-readers) run_keeper_readers ;;
 sway-keeper-pipe) run_keeper_pipe ;;
@@ -324,6 +385,7 @@ sway-gtk-image) run_native gtk image ;;
 sway-notray) run_native foot text notray ;;
 xwayland) run_xwayland text ;;
 xwayland-image) run_xwayland image ;;
+sway-field) run_field ;;
 *) fail "no such scenario" ;;
 esac
 echo "ok $scenario"

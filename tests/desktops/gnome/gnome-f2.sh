@@ -12,6 +12,13 @@
 # left held); the user's clipboard, a text put on it first, is the same byte for byte.
 # refused:  the user cancels the dialog: nothing is typed, the number stays on the clipboard, with
 #           the message that permission was not given.
+# field:    (Wayland) the user is in the old-lira field, its last two digits selected, and F2
+#           sends its number; the window comes back (by Alt+Tab after F2, from minimised) with
+#           the same field and selection, and each next F2 sends that field's number.
+# launch:   (Wayland) the window minimised, a second Paradon launched by the shell as its app
+#           launcher launches a program (a launch context: a startup id, the desktop's activation
+#           token) brings it back active, with the field and selection it had; F2 sends that
+#           field's number.
 # The Wayland rows check that the portal knew Paradon by its application id.
 set -euo pipefail
 
@@ -23,22 +30,9 @@ source "$here/../../e2e/lib.sh"
 source "$here/lib.sh"
 e2e_what() { echo "gnome $scenario"; }
 
-work=$(mktemp -d)
+e2e_scratch
 e2e_logs=$E2E_WORK
-pids=()
 app_id=example.paradon.Paradon
-scope=""
-cleanup() {
-    local status=$? i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    [ -n "$scope" ] && remove_scope
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
 
 if [ "$scenario" = x11 ]; then
     x_display=$DISPLAY
@@ -92,41 +86,12 @@ start_receiver() {
 }
 received_is() { [ "$(cat "$work/received")" = "$1" ]; }
 
-# --- Paradon, launched as the desktop launches it ---------------------------------------------
-# The desktop starts a program in a systemd scope, app-<id>-<n>.scope in the user manager's
-# app.slice; the portal reads the program's id from that path (through libsystemd, which takes
-# the unit after user@<uid>.service). With no systemd here the same folders are made by hand in
-# the cgroup2 hierarchy, and removed afterwards as far as no one else uses them.
-make_scope() {
-    local mount uid
-    mount=$(findmnt -n -t cgroup2 -o TARGET | head -1)
-    [ -n "$mount" ] || fail "no cgroup2 hierarchy is mounted"
-    uid=$(id -u)
-    slice_root="$mount/user.slice"
-    app_slice="$slice_root/user-$uid.slice/user@$uid.service/app.slice"
-    scope="$app_slice/app-$app_id-$$.scope"
-    mkdir -p "$app_slice" && mkdir "$scope" || fail "the scope $scope could not be made"
-}
-remove_scope() {
-    local folder=$scope i
-    # A process that has just been reaped leaves its cgroup a moment later.
-    for i in $(seq 40); do
-        rmdir "$scope" 2>/dev/null && break
-        sleep 0.05
-    done
-    folder=$(dirname "$scope")
-    while [ -n "$folder" ] && [ "$folder" != "$(dirname "$slice_root")" ]; do
-        rmdir "$folder" 2>/dev/null || break
-        folder=$(dirname "$folder")
-    done
-}
+# --- Paradon, launched as the desktop launches it (../in-app-scope.sh) ------------------------
 start_paradon() {
     local platform=$1
-    make_scope
     QT_QPA_PLATFORM=$platform DISPLAY=$x_display \
         QT_LOGGING_RULES="paradon.transfer.debug=true;paradon.transfer.portal.debug=true" \
-        sh -c 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"' sh "$scope" "$program" \
-        >"$E2E_WORK/program.log" 2>&1 &
+        "$here/../in-app-scope.sh" "$app_id" "$program" >"$E2E_WORK/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
     wait_for 20 focus_is "$program_pid" || fail "Paradon's window did not take the focus"
@@ -195,6 +160,84 @@ f2_row() {
     [ "$(logged_times "stays on the clipboard")" = 0 ] || fail "F2 fell back to the clipboard"
 }
 
+# --- the window coming back -----------------------------------------------------------------
+window_of_pid() {
+    echo "global.get_window_actors().map(a => a.meta_window).find(w => w.get_pid() === $1)"
+}
+minimised() { [ "$(gnome_eval "$(window_of_pid "$program_pid").minimized")" = true ]; }
+# Super+H, GNOME's key that minimises the focused window.
+minimise_paradon() {
+    gnome_press ffeb
+    gnome_keys 68
+    gnome_release ffeb
+    wait_for 5 minimised || fail "Super+H did not minimise Paradon"
+    wait_for 5 eval '! focus_is "$program_pid"' || fail "Paradon kept the focus, minimised"
+}
+alt_tab() {
+    gnome_press ffe9
+    gnome_keys ff09
+    gnome_release ffe9
+    wait_for 10 focus_is "$program_pid" || fail "Alt+Tab did not bring Paradon back"
+}
+# The old-lira field, where the caret starts: a number typed into it, its last two digits
+# selected.
+select_in_old_lira() {
+    gnome_type 1234567
+    gnome_press ffe1
+    gnome_keys ff51 ff51
+    gnome_release ffe1
+    selection_is "the field's selection"
+}
+# Ctrl+C copies the focused field's selection: "67" while the old-lira field's "1.234.567" is
+# the field with the caret and its last two digits are selected.
+selection_is() {
+    printf 'none' >"$work/none"
+    DISPLAY=$x_display xclip -selection clipboard -i "$work/none"
+    wait_for 5 clipboard_holds "$work/none" || fail "xclip did not take the clipboard"
+    gnome_press ffe3
+    gnome_keys 63
+    gnome_release ffe3
+    printf '67' >"$work/selected"
+    wait_for 5 clipboard_holds "$work/selected" ||
+        fail "$1: Ctrl+C copies '$(DISPLAY=$x_display xclip -o -selection clipboard)', not 67"
+}
+f2_sends() {
+    local times=$1
+    expected+=1234567
+    gnome_keys ffbf
+    [ "$times" = 1 ] && answer_dialog share
+    wait_for 10 eval '[ "$(logged_times "transfer ended")" -ge $times ]' || fail "F2 $times did not end"
+    wait_for 5 received_is "$expected" ||
+        fail "F2 $times: the receiver holds '$(cat "$work/received")', not '$expected'"
+}
+
+# A second launch from the shell, as its app launcher makes one: the desktop entry (StartupNotify)
+# run through a launch context of the shell, which gives the program a startup id that mutter
+# knows as an activation token. The context carries the time of the user's action that launched
+# (here: now, as a click now would); mutter lets only a launch newer than the user's last action
+# take the focus. The launched copy writes down its token and its status.
+launch_second() {
+    local entry=$work/launch.desktop
+    cat >"$work/launch" <<LAUNCH
+#!/bin/sh
+env | grep -E '^(DESKTOP_STARTUP_ID|XDG_ACTIVATION_TOKEN|QT_QPA_PLATFORM)=' >"$E2E_WORK/launch.log"
+"$program" >"$E2E_WORK/second.log" 2>&1
+echo \$? >"$work/launch-status"
+LAUNCH
+    chmod 755 "$work/launch"
+    sed "s|^Exec=.*|Exec=$work/launch|" "$here/../../../shell/$app_id.desktop" >"$entry"
+    [ "$(gnome_eval "(() => { const Gio = imports.gi.Gio;
+        const context = global.create_app_launch_context(
+            global.display.get_current_time_roundtrip(), -1);
+        context.setenv('QT_QPA_PLATFORM', 'wayland');
+        return Gio.DesktopAppInfo.new_from_filename('$entry').launch([], context); })()")" = true ] ||
+        fail "the shell did not launch the second Paradon"
+    wait_for 15 test -s "$work/launch-status" || fail "the second launch did not end"
+    [ "$(cat "$work/launch-status")" = 0 ] ||
+        fail "the second launch ended with status $(cat "$work/launch-status")"
+    grep -q STARTUP_ID "$E2E_WORK/launch.log" || fail "the shell gave the second launch no startup id"
+}
+
 # The portal passes its backend the id it found for the caller, the argument after the session.
 portal_knew_paradon() {
     grep -A4 "member=CreateSession" "$E2E_WORK/portal-calls.log" | grep -q "string \"$app_id\"" ||
@@ -212,6 +255,33 @@ xwayland)
     ;;
 x11)
     f2_row xcb
+    ;;
+field)
+    start_receiver
+    start_paradon wayland
+    select_in_old_lira
+    expected=""
+    f2_sends 1
+    alt_tab
+    selection_is "back after F2"
+    f2_sends 2
+    alt_tab
+    minimise_paradon
+    alt_tab
+    selection_is "back from minimised"
+    f2_sends 3
+    ;;
+launch)
+    start_receiver
+    start_paradon wayland
+    select_in_old_lira
+    minimise_paradon
+    launch_second
+    wait_for 10 focus_is "$program_pid" || fail "the second launch left Paradon's window minimised"
+    if minimised; then fail "Paradon has the focus but stays minimised"; fi
+    selection_is "back by a second launch"
+    expected=""
+    f2_sends 1
     ;;
 refused)
     put_users_text

@@ -35,82 +35,13 @@ for tool in "${tools[@]}"; do
     fi
 done
 here=$(cd "$(dirname "$0")" && pwd)
-
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/paradon-gnome.XXXXXX")
-chmod 755 "$E2E_WORK"
-export E2E_WORK
-pids=()
-session_bus_pid=""
-system_bus_pid=""
+source "$here/../../e2e/lib.sh"
+source "$here/../lib.sh"
+bed_start gnome
 input_fd=""
-
-# Every process that holds a name on the session bus, as the bus knows it: also what D-Bus
-# activation started (the permission store, the document portal, dconf, ...).
-bus_clients() {
-    local name
-    for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.ListNames 2>/dev/null | grep -o "':[0-9.]*'" | tr -d "'"); do
-        gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null |
-            sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'
-    done | sort -u
-}
-
-cleanup() {
-    local status=$? i pid
-    [ -n "$input_fd" ] && exec {input_fd}>&-
-    # What activation started first, then what was started here, the last first.
-    if [ -n "$session_bus_pid" ]; then
-        for pid in $(bus_clients); do
-            [ "$pid" = "$$" ] || [ "$pid" = "$session_bus_pid" ] && continue
-            pids+=("$pid")
-        done
-    fi
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        # Processes the bus started are not this shell's children: waited for by polling.
-        for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    if mountpoint -q "$XDG_RUNTIME_DIR/doc" 2>/dev/null; then
-        fusermount3 -u "$XDG_RUNTIME_DIR/doc" 2>/dev/null || fusermount -u "$XDG_RUNTIME_DIR/doc" ||
-            umount -l "$XDG_RUNTIME_DIR/doc" || true
-    fi
-    for pid in "$session_bus_pid" "$system_bus_pid"; do
-        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$E2E_WORK"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-give_up() {
-    echo "with-gnome: $*" >&2
-    for log in "$E2E_WORK"/*.log; do
-        [ -f "$log" ] && sed "s|^|  $(basename "$log" .log): |" "$log" | tail -40 >&2
-    done
-    exit 3
-}
-wait_until() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
+bed_closing() { [ -z "$input_fd" ] || exec {input_fd}>&-; }
 
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
-export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export HOME="$E2E_WORK/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome XDG_SESSION_TYPE=$mode
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
@@ -123,29 +54,12 @@ for service in /usr/share/dbus-1/services/*.service; do
     esac
     ln -s "$service" "$E2E_WORK/services/"
 done
-cat >"$E2E_WORK/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:path=$XDG_RUNTIME_DIR/bus</listen>
-  <servicedir>$E2E_WORK/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+bed_session_bus "$E2E_WORK/services"
 # gnome-shell aborts without a system bus where the machine has /run/systemd/seats; a plain bus of
 # its own, where nothing answers for logind or the accounts service, keeps it from the machine's.
-session_bus_pid=$(dbus-daemon --config-file="$E2E_WORK/session.conf" --fork --print-pid \
-    2>"$E2E_WORK/session-bus.log")
-system_bus_pid=$(dbus-daemon --config-file=/usr/share/dbus-1/session.conf \
+bed_bus_pids+=("$(dbus-daemon --config-file=/usr/share/dbus-1/session.conf --nosyslog \
     --address="unix:path=$XDG_RUNTIME_DIR/system_bus" --fork --print-pid \
-    2>"$E2E_WORK/system-bus.log")
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+    2>"$E2E_WORK/system-bus.log")")
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/system_bus"
 
 # Settings in a key file rather than dconf: no lock screen, no hot corner (the pointer is parked
@@ -224,7 +138,7 @@ else
     display=""
     read -r -t 20 display <&"$displayfd" || true
     exec {displayfd}<&-
-    [ -n "$display" ] || give_up "Xvfb gave no display number"
+    [ -n "$display" ] || bed_give_up "Xvfb gave no display number"
     export DISPLAY=":$display"
     gnome-shell --x11 --replace >"$E2E_WORK/gnome-shell.log" 2>&1 &
     pids+=($!)
@@ -233,10 +147,10 @@ shell_pid=${pids[-1]}
 
 source "$here/lib.sh"
 shell_ready() {
-    kill -0 "$shell_pid" 2>/dev/null || give_up "gnome-shell ended"
+    kill -0 "$shell_pid" 2>/dev/null || bed_give_up "gnome-shell ended"
     [ "$(gnome_eval '!Main.layoutManager._startingUp && !Main.overview.visible' 2>/dev/null)" = true ]
 }
-wait_until 60 shell_ready || give_up "gnome-shell did not come up"
+wait_for 60 shell_ready || bed_give_up "gnome-shell did not come up"
 
 if [ "$mode" = wayland ]; then
     # Xwayland takes the first free X display, and its own authority file.
@@ -265,16 +179,12 @@ pids+=($!)
 
 # The portal and its backend, started here rather than by activation, so that they log where a
 # row can read them; the backend first, or the portal would have the bus start a second one.
-name_owned() {
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
-}
 /usr/libexec/xdg-desktop-portal-gnome --verbose >"$E2E_WORK/portal-gnome.log" 2>&1 &
 pids+=($!)
-wait_until 20 name_owned org.freedesktop.impl.portal.desktop.gnome || give_up "the GNOME portal backend did not start"
+wait_for 20 name_owned org.freedesktop.impl.portal.desktop.gnome || bed_give_up "the GNOME portal backend did not start"
 /usr/libexec/xdg-desktop-portal --verbose >"$E2E_WORK/portal.log" 2>&1 &
 pids+=($!)
-wait_until 20 name_owned org.freedesktop.portal.Desktop || give_up "the portal did not start"
+wait_for 20 name_owned org.freedesktop.portal.Desktop || bed_give_up "the portal did not start"
 
 # The keyboard and pointer.
 export GNOME_INPUT="$E2E_WORK/input" GNOME_INPUT_DONE="$E2E_WORK/input-done"
@@ -285,6 +195,6 @@ pids+=($!)
 # Held open here (for reading too, so that the open never blocks), so that the driver sees no end
 # of its commands between two writers.
 exec {input_fd}<>"$GNOME_INPUT"
-wait_until 10 grep -q '^0 ok' "$GNOME_INPUT_DONE" || give_up "mutter's remote desktop took no session"
+wait_for 10 grep -q '^0 ok' "$GNOME_INPUT_DONE" || bed_give_up "mutter's remote desktop took no session"
 
 "$@"

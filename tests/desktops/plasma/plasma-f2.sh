@@ -22,21 +22,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 app_id=example.paradon.Paradon
 
 source "$here/../../e2e/lib.sh"
-e2e_scratch
+# The row's own files sit beside the desktop's logs, so that a failure shows them all.
+e2e_scratch "$E2E_WORK"
 e2e_logs=$E2E_WORK
 e2e_what() { echo "$scenario${PLASMA_LAYOUTS:+, layouts $PLASMA_LAYOUTS active ${PLASMA_LAYOUT:-0}}"; }
-# The row's own files sit beside the desktop's logs, so that a failure shows them all.
-work=$E2E_WORK
-# The scratch folder is the bed's, removed by it.
-e2e_cleanup_row() {
-    local status=$? i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    exit "$status"
-}
-trap e2e_cleanup_row EXIT
 
 case $scenario in
 wayland | first) platform=wayland ;;
@@ -131,7 +120,7 @@ start_program() {
     plog=$work/program$run.log
     QT_QPA_PLATFORM=$platform \
         QT_LOGGING_RULES="paradon.transfer.debug=true;paradon.transfer.portal.debug=true" \
-        "$here/in-app-scope.sh" "$app_id" "$program" >"$plog" 2>&1 &
+        "$here/../in-app-scope.sh" "$app_id" "$program" >"$plog" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
     wait_for 20 grep -q "application active" "$plog" ||

@@ -17,8 +17,7 @@
 # XAUTHORITY (KWin's XWayland), PLASMA_KEYS, E2E_WORK (a scratch folder removed afterwards, whose
 # *.log files are the desktop's logs: kwin.log, portal.log (xdg-desktop-portal),
 # portal-kde.log (its KDE backend), consent.log (each dialog seen and the button pressed)), and
-# the function-free helper in-app-scope.sh beside this script, which starts a program the way
-# Plasma's launcher does.
+# the helper ../in-app-scope.sh, which starts a program the way Plasma's launcher does.
 set -euo pipefail
 
 if [ "$#" -lt 2 ]; then
@@ -45,84 +44,11 @@ for tool in /usr/bin/kwin_wayland "$portal" "$portal_kde" "$launcher" /usr/bin/X
     fi
 done
 
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/paradon-plasma.XXXXXX")
-chmod 755 "$E2E_WORK"
-export E2E_WORK PLASMA_KEYS
+source "$here/../../e2e/lib.sh"
+source "$here/../lib.sh"
+bed_start plasma
+export PLASMA_KEYS
 
-pids=()
-bus_pid=""
-cleanup() {
-    local status=$? i pid
-    # What D-Bus activation started (the permission store, the registry daemon) has no pid of
-    # ours: ask each bus for the process behind each name. Our own processes come first, the
-    # last started first, then the rest, then the buses.
-    local others=()
-    for address in "${a11y_address:-}" "${DBUS_SESSION_BUS_ADDRESS:-}"; do
-        [ -n "$address" ] || continue
-        for name in $(bus_names "$address"); do
-            pid=$(bus_pid_of "$address" "$name") || continue
-            [ -n "$pid" ] && [ "$pid" != "$bus_pid" ] && others+=("$pid")
-        done
-    done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    for pid in "${others[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    for pid in "${others[@]}" ${bus_pid:+"$bus_pid"}; do
-        kill "$pid" 2>/dev/null || true
-    done
-    # The scopes in-app-scope.sh made, once their programs have gone.
-    if [ -f "$E2E_WORK/scopes" ]; then
-        while IFS= read -r scope; do
-            for _ in $(seq 50); do
-                rmdir "$scope" 2>/dev/null && break
-                sleep 0.1
-            done
-        done <"$E2E_WORK/scopes"
-    fi
-    [ -d "$XDG_RUNTIME_DIR/doc" ] && fusermount -u "$XDG_RUNTIME_DIR/doc" 2>/dev/null
-    rm -rf "$E2E_WORK"
-    exit "$status"
-}
-bus_names() {
-    gdbus call --address "$1" --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.ListNames 2>/dev/null | grep -o "':[0-9.]*'" | tr -d "'"
-}
-bus_pid_of() {
-    gdbus call --address "$1" --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$2" 2>/dev/null |
-        sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-stop() {
-    echo "with-plasma: $*" >&2
-    local log
-    for log in "$E2E_WORK"/*.log; do
-        [ -f "$log" ] && sed "s|^|  $(basename "$log" .log): |" "$log" >&2
-    done
-    exit 3
-}
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-
-export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export HOME="$E2E_WORK/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY NO_AT_BRIDGE
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true
 export KDE_SESSION_VERSION=5 DESKTOP_SESSION=plasmawayland
@@ -144,30 +70,8 @@ cat >"$E2E_WORK/services/org.freedesktop.impl.portal.PermissionStore.service" <<
 Name=org.freedesktop.impl.portal.PermissionStore
 Exec=/usr/libexec/xdg-permission-store
 EOF
-cat >"$E2E_WORK/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:path=$XDG_RUNTIME_DIR/bus</listen>
-  <servicedir>$E2E_WORK/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-{
-    read -r address
-    read -r bus_pid
-} < <(dbus-daemon --config-file="$E2E_WORK/bus.conf" --fork --nosyslog --print-address=1 \
-    --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS="$address"
-on_bus() { bus_names "$DBUS_SESSION_BUS_ADDRESS" >/dev/null && gdbus call --session \
-    --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true; }
+bed_session_bus "$E2E_WORK/services"
+on_bus() { bus_names "$DBUS_SESSION_BUS_ADDRESS" >/dev/null && name_owned "$1"; }
 
 # The accessibility bus, through which the consent dialog is read and answered.
 "$launcher" --launch-immediately >"$E2E_WORK/a11y.log" 2>&1 &
@@ -178,7 +82,9 @@ a11y_up() {
         --method org.a11y.Bus.GetAddress 2>/dev/null | sed -n "s/^('\(.*\)',)$/\1/p")
     [ -n "$a11y_address" ]
 }
-wait_for 10 a11y_up || stop "the accessibility bus did not come up"
+wait_for 10 a11y_up || bed_give_up "the accessibility bus did not come up"
+# What runs on it (the consent dialog's readers) is ended with the bed.
+bed_bus "$a11y_address"
 
 # Debian's kwin_wayland carries the file capability cap_sys_resource, which a container's
 # bounding set may lack (exec then fails): a copy without it. KWin uses its own Qt platform
@@ -203,10 +109,10 @@ KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM= \
 kwin_pid=$!
 pids+=("$kwin_pid")
 kwin_up() {
-    kill -0 "$kwin_pid" 2>/dev/null || stop "KWin ended"
+    kill -0 "$kwin_pid" 2>/dev/null || bed_give_up "KWin ended"
     test -s "$XDG_RUNTIME_DIR/xwayland"
 }
-wait_for 30 kwin_up || stop "KWin and its XWayland did not come up"
+wait_for 30 kwin_up || bed_give_up "KWin and its XWayland did not come up"
 {
     read -r DISPLAY
     read -r XAUTHORITY
@@ -218,10 +124,10 @@ if [ -n "${PLASMA_LAYOUTS:-}" ] && [ "${PLASMA_LAYOUT:-0}" != 0 ]; then
         gdbus call --session --dest org.kde.keyboard --object-path /Layouts \
             --method "org.kde.KeyboardLayouts.$1" "${@:2}"
     }
-    wait_for 10 layouts getLayoutsList >/dev/null || stop "KWin offers no keyboard layouts"
+    wait_for 10 layouts getLayoutsList >/dev/null || bed_give_up "KWin offers no keyboard layouts"
     layouts setLayout "$PLASMA_LAYOUT" >/dev/null
     [ "$(layouts getLayout)" = "(uint32 $PLASMA_LAYOUT,)" ] ||
-        stop "KWin did not switch to layout $PLASMA_LAYOUT: $(layouts getLayoutsList)"
+        bed_give_up "KWin did not switch to layout $PLASMA_LAYOUT: $(layouts getLayoutsList)"
 fi
 
 # The portal's KDE backend, a Qt program whose dialogs are read over AT-SPI, and the portal, which
@@ -232,24 +138,24 @@ QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
 portal_kde_pid=$!
 pids+=("$portal_kde_pid")
 kde_portal_up() {
-    kill -0 "$portal_kde_pid" 2>/dev/null || stop "the KDE portal ended"
+    kill -0 "$portal_kde_pid" 2>/dev/null || bed_give_up "the KDE portal ended"
     on_bus org.freedesktop.impl.portal.desktop.kde
 }
-wait_for 15 kde_portal_up || stop "the KDE portal did not start"
+wait_for 15 kde_portal_up || bed_give_up "the KDE portal did not start"
 mkdir "$E2E_WORK/portals"
 cp /usr/share/xdg-desktop-portal/portals/kde.portal "$E2E_WORK/portals/"
 XDG_DESKTOP_PORTAL_DIR="$E2E_WORK/portals" "$portal" --verbose >"$E2E_WORK/portal.log" 2>&1 &
 portal_pid=$!
 pids+=("$portal_pid")
 portal_up() {
-    kill -0 "$portal_pid" 2>/dev/null || stop "xdg-desktop-portal ended"
+    kill -0 "$portal_pid" 2>/dev/null || bed_give_up "xdg-desktop-portal ended"
     on_bus org.freedesktop.portal.Desktop
 }
-wait_for 15 portal_up || stop "xdg-desktop-portal did not start"
+wait_for 15 portal_up || bed_give_up "xdg-desktop-portal did not start"
 
 /usr/bin/python3 "$here/consent-answerer.py" "${PLASMA_CONSENT:-share}" \
     "$E2E_WORK/consent.log" 2>"$E2E_WORK/consent-answerer.log" &
 pids+=($!)
-wait_for 10 test -f "$E2E_WORK/consent.log" || stop "the consent answerer did not start"
+wait_for 10 test -f "$E2E_WORK/consent.log" || bed_give_up "the consent answerer did not start"
 
 "$@"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Starts a program the way Plasma's launcher does: in a systemd scope of its own named after
-# its application id, app-ID-N.scope, under the user's app.slice. There is no systemd here, so the
-# scope is made by hand in the cgroup2 tree; xdg-desktop-portal reads the application id from
-# it through libsystemd, which looks only under a user manager's unit (user@UID.service).
-# The scope folder is listed in $E2E_WORK/scopes for with-plasma.sh to remove at the end.
+# Starts a program the way GNOME's and Plasma's launchers do: in a systemd scope of its own named
+# after its application id, app-ID-N.scope, under the user's app.slice. There is no systemd here,
+# so the scope is made by hand in the cgroup2 tree; xdg-desktop-portal reads the application id
+# from it through libsystemd, which looks only under a user manager's unit (user@UID.service).
+# The scope folder is listed in $E2E_WORK/scopes for the bed to remove at the end
+# (bed_cleanup in tests/desktops/lib.sh).
 #
 #   in-app-scope.sh ID COMMAND [ARG...]
 set -euo pipefail
