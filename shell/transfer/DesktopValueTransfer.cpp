@@ -58,9 +58,20 @@ TransferDesktop desktopOfThisSession()
     }
     // GNOME and Plasma: keys through the desktop portal, which asks the user once. Whether the
     // portal offers RemoteDesktop is learnt at the first F2 without blocking; where it does not,
-    // F2 ends as with no keys. Qt's clipboard cannot be put back once another program has the
-    // focus: the number's characters are typed.
+    // F2 ends as with no keys.
     if (PortalKeys::portalOnBus(QDBusConnection::sessionBus())) {
+        if (compositor.clipboard) {
+            // Data control without a virtual keyboard (KWin): the clipboard is saved and put
+            // back as on sway, and one Ctrl+V goes through the portal, so that the number's
+            // characters pass through no keyboard layout.
+            return TransferDesktop(std::make_unique<FocusOnlyWindows>(),
+                                   std::make_unique<PortalKeys>(), std::move(compositor.clipboard),
+                                   QStringLiteral("the desktop portal's keys, data control; the "
+                                                  "number pasted"),
+                                   std::move(compositor.connection));
+        }
+        // Qt's clipboard cannot be put back once another program has the focus (mutter offers
+        // no data control): the number's characters are typed, the clipboard left alone.
         return TransferDesktop(std::make_unique<FocusOnlyWindows>(),
                                std::make_unique<PortalKeys>(), std::make_unique<QtClipboard>(false),
                                QStringLiteral("the desktop portal's keys, Qt's clipboard; the "

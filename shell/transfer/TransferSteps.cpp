@@ -175,11 +175,16 @@ void TransferSteps::transfer(Caller& caller, const QString& number)
     m_sinceF2.start();
     m_sinceKeys.invalidate();
     m_typing = !m_clipboard.canRestoreUnfocused();
-    if (m_typing) {
+    if (m_typing || m_keys.asksConsent()) {
         m_step = Step::Preparing;
         m_keys.prepareTyping();
         return;
     }
+    startSaving();
+}
+
+void TransferSteps::startSaving()
+{
     m_step = Step::Saving;
     m_clipboard.readClipboard(m_timing.save);
 }
@@ -259,6 +264,11 @@ void TransferSteps::typingPrepared(bool ready)
         return;
     }
     qCDebug(lcTransfer).nospace() << "typing ready at " << m_sinceF2.elapsed() << " ms";
+    if (!m_typing) {
+        // The consent is given: the paste goes on as on any desktop, with the save.
+        startSaving();
+        return;
+    }
     // Unlike after the save, the active window is not looked at here: a consent dialog that the
     // desktop showed meanwhile held the focus, and hands it back on the desktop's own time.
     if (!hasEarlierWindow()) {
@@ -379,6 +389,18 @@ void TransferSteps::typeCharacters()
 
 void TransferSteps::textTyped(bool done)
 {
+    if (m_step == Step::WaitingForReceiver && !m_typing && !done) {
+        // A desktop that takes the paste's keys on its own time could not take them all: the
+        // number stays on the clipboard, as when the keys could not be handed over at once.
+        qCDebug(lcTransfer) << "the paste's keys failed; the number stays on the clipboard";
+        m_limitTimer.stop();
+        m_quietTimer.stop();
+        m_offered = false;
+        m_caller->showAfterTransfer();
+        emit messageForUser(keysFailedMessage());
+        end();
+        return;
+    }
     if (m_step != Step::Typing) {
         return;
     }

@@ -94,6 +94,7 @@ private:
     };
 
     void clipboardRead(const ClipboardContent& content, bool complete);
+    void startSaving();
     void typingPrepared(bool ready);
     // Whether there is a window to type into; says so to the user when there is none.
     bool hasEarlierWindow();

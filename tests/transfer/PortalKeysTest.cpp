@@ -50,6 +50,7 @@ private slots:
 
     void consentGivenTypesEachCharacterAsAKeysymPressAndRelease();
     void keysArriveInOrderFromAPortalThatServesCallsInAnyOrder();
+    void pasteIsCtrlVAfterTheConsentAndReportsItsEnd();
     void failedKeyLeavesNoKeyHeld_data();
     void failedKeyLeavesNoKeyHeld();
     void refusalHoldsForTheRunWithoutASecondDialog_data();
@@ -270,6 +271,22 @@ void PortalKeysTest::consentGivenTypesEachCharacterAsAKeysymPressAndRelease()
                                             QFileDevice::ReadOther | QFileDevice::WriteOther;
     QCOMPARE(QFile::permissions(m_dir.filePath(QStringLiteral("token"))) & others,
              QFileDevice::Permissions());
+}
+
+void PortalKeysTest::pasteIsCtrlVAfterTheConsentAndReportsItsEnd()
+{
+    startPortal({});
+    QVERIFY(m_desktop->asksConsent());
+    // No session yet: nothing to send the keys through.
+    QVERIFY(!m_desktop->sendPaste());
+
+    QVERIFY(prepare());
+    QSignalSpy typed(m_desktop.get(), &KeyRole::textTyped);
+    QVERIFY(m_desktop->sendPaste());
+    QVERIFY(typed.wait(5000));
+    QCOMPARE(typed.first().first().toBool(), true);
+    QCOMPARE(keys(), (QList<Key>{{0xffe3, 1}, {0x76, 1}, {0x76, 0}, {0xffe3, 0}}));
+    QVERIFY(heldKeys().isEmpty());
 }
 
 void PortalKeysTest::keysArriveInOrderFromAPortalThatServesCallsInAnyOrder()

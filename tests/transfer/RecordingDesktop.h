@@ -63,6 +63,9 @@ public:
     // With typingReady false: the user refused, rather than the desktop offering no way.
     bool userRefuses = false;
     bool typeSucceeds = true;
+    // Keys that wait for the user's consent also before a paste, and take it on their own time.
+    bool asksConsent = false;
+    bool pasteTakenLater = true;
     int budgetSpent = 50;
     QList<WindowId> closed;
     QList<WindowId> recycled;
@@ -126,10 +129,14 @@ private:
             if (m_d.whilePasting) {
                 m_d.whilePasting();
             }
+            if (m_d.asksConsent) {
+                QTimer::singleShot(0, this, [this] { emit textTyped(m_d.pasteTakenLater); });
+            }
             return m_d.pasteSucceeds;
         }
         void endPaste() override {}
         bool typingRefused() const override { return !m_d.typingReady && m_d.userRefuses; }
+        bool asksConsent() const override { return m_d.asksConsent; }
         void prepareTyping() override
         {
             m_d.m_log << QStringLiteral("prepare typing");

@@ -90,6 +90,8 @@ private slots:
     void destructionWhileWaitingPutsTheContentBack();
     void destructionAfterANewerCopyLeavesIt();
     void typingStepsRunInOrderAndLeaveTheClipboardAlone();
+    void pasteWithKeysThatAskConsentAsksBeforeTheSave_data();
+    void pasteWithKeysThatAskConsentAsksBeforeTheSave();
     void typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage_data();
     void typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage();
     void typingThatWaitsInVainLeavesTheClipboardAlone_data();
@@ -551,6 +553,54 @@ void TransferStepsTest::typingStepsRunInOrderAndLeaveTheClipboardAlone()
     QVERIFY(m_window->isHidden());
     QCOMPARE(message.count(), 0);
     QVERIFY(!m_transfer->isBusy());
+}
+
+void TransferStepsTest::pasteWithKeysThatAskConsentAsksBeforeTheSave_data()
+{
+    QTest::addColumn<bool>("consent");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("steps");
+    // The clipboard afterwards, and the message's reason ("" for none).
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("why");
+    const QStringList pasted{"prepare typing", "hide", "wait for modifiers",
+                             QStringLiteral("activate %1").arg(earlierWindow, 0, 16), "paste"};
+    QTest::newRow("consent given, the keys taken: the user's content back")
+        << true << true << pasted << "abc" << "";
+    QTest::newRow("consent given, a key refused later: the number stays, with a message")
+        << true << false << (pasted + QStringList{"show"}) << "42" << "tuşlara basılamadı";
+    QTest::newRow("consent refused: nothing saved, the number left with a message")
+        << false << true << QStringList{"prepare typing"} << "42" << "izni verilmedi";
+}
+
+void TransferStepsTest::pasteWithKeysThatAskConsentAsksBeforeTheSave()
+{
+    QFETCH(bool, consent);
+    QFETCH(bool, taken);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, why);
+    // Data control with the portal's keys (KWin): the clipboard can be put back, and the keys
+    // wait for the user's consent.
+    m_desktop->asksConsent = true;
+    m_desktop->typingReady = consent;
+    m_desktop->userRefuses = !consent;
+    m_desktop->pasteTakenLater = taken;
+    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
+
+    pressF2(QStringLiteral("42"));
+    if (m_transfer->isWaitingForReceiver()) {
+        answerWithRead();
+    }
+    QTRY_VERIFY(!m_transfer->isBusy());
+
+    QCOMPARE(m_log, steps);
+    QCOMPARE(clipboardText(), clipboard);
+    QCOMPARE(message.count(), why.isEmpty() ? 0 : 1);
+    if (!why.isEmpty()) {
+        QVERIFY2(message.first().first().toString().contains(why),
+                 qPrintable(message.first().first().toString()));
+    }
 }
 
 void TransferStepsTest::typingThatCannotBeginOrFinishLeavesTheNumberWithAMessage_data()

@@ -29,6 +29,8 @@ constexpr uint keyboardDevice = 1;
 constexpr uint persistUntilRevoked = 2;
 constexpr uint keyReleased = 0;
 constexpr uint keyPressed = 1;
+constexpr quint32 keysymControlL = 0xffe3;
+constexpr quint32 keysymV = 0x0076;
 // How long the keys wait for the focus to come back from the consent dialog; a user who went on to
 // another window meanwhile is not waited for longer.
 constexpr std::chrono::milliseconds focusBackLimit{1000};
@@ -324,20 +326,39 @@ void PortalKeys::finishPreparing(bool ready)
 
 void PortalKeys::typeText(const QString& text)
 {
-    if (m_state != State::Started || m_session.isEmpty() || m_typing) {
+    QList<QPair<quint32, uint>> keys;
+    for (const char32_t character : text.toUcs4()) {
+        keys.append({keysymOf(character), keyPressed});
+        keys.append({keysymOf(character), keyReleased});
+    }
+    if (!startKeys(std::move(keys))) {
         QMetaObject::invokeMethod(
             this, [this] { emit textTyped(false); }, Qt::QueuedConnection);
-        return;
+    }
+}
+
+bool PortalKeys::sendPaste()
+{
+    return startKeys({{keysymControlL, keyPressed},
+                      {keysymV, keyPressed},
+                      {keysymV, keyReleased},
+                      {keysymControlL, keyReleased}});
+}
+
+bool PortalKeys::startKeys(QList<QPair<quint32, uint>> keys)
+{
+    if (m_state != State::Started || m_session.isEmpty() || m_typing) {
+        return false;
     }
     m_keys.clear();
-    for (const char32_t character : text.toUcs4()) {
-        m_keys.append({keysymOf(character), keyPressed});
-        m_keys.append({keysymOf(character), keyReleased});
+    for (const auto& [keysym, state] : keys) {
+        m_keys.append({keysym, state});
     }
     m_nextKey = 0;
     m_held.clear();
     m_typing = true;
     sendNextKey();
+    return true;
 }
 
 void PortalKeys::sendNextKey()

@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -48,8 +50,12 @@ public:
     bool canTypeKeys() override;
     bool typingRefused() const override { return m_state == State::Refused; }
     bool modifiersHeld() override;
-    // Ctrl+V is not sent through the portal (yet): with Qt's clipboard the number is typed.
-    bool sendPaste() override { return false; }
+    bool asksConsent() const override { return true; }
+    // Ctrl+V as four keysyms, each sent once the portal has answered for the one before;
+    // textTyped() reports the end. Where the clipboard can be put back (data control), the
+    // number then goes through no keyboard layout.
+    bool sendPaste() override;
+    // The keys of the paste release themselves, also when one fails.
     void endPaste() override {}
     void prepareTyping() override;
     void typeText(const QString& text) override;
@@ -77,6 +83,9 @@ private:
                          std::function<void(const QVariantMap&)> then);
     void giveUp(State state, const char* reason);
     void finishPreparing(bool ready);
+    // Starts sending the keys, each a press or a release; false while other keys are on their
+    // way or no session has started.
+    bool startKeys(QList<QPair<quint32, uint>> keys);
     // Hands the next key of m_keys to the portal once it has answered for the one before.
     void sendNextKey();
     void keyAnswered(const QDBusMessage& reply);

@@ -18,7 +18,8 @@ public:
     // Whether the user holds a modifier key (Shift, Ctrl, Alt, ...; not a Caps Lock that is on).
     virtual bool modifiersHeld() = 0;
     // Types Ctrl down, V down, V up, Ctrl up into the window with the keyboard focus; false when
-    // the keys could not be handed to the desktop.
+    // the keys could not be handed to the desktop. A desktop that takes them on its own time
+    // reports a failure later by textTyped(false), and textTyped(true) once it has taken them.
     virtual bool sendPaste() = 0;
     // Undoes what sendPaste() changed for its keystroke (a key borrowed for "v"), once the
     // receiver has handled it.
@@ -26,7 +27,10 @@ public:
 
     // Whether the user refused this desktop's consent to type keys (for this run).
     virtual bool typingRefused() const { return false; }
-    // Readies typeText(); a desktop may first ask the user's consent. typingPrepared() follows.
+    // Whether keys wait for the user's consent, asked by prepareTyping(), also before a paste.
+    virtual bool asksConsent() const { return false; }
+    // Readies typeText() and, where asksConsent(), sendPaste(); a desktop may first ask the
+    // user's consent. typingPrepared() follows.
     virtual void prepareTyping()
     {
         QMetaObject::invokeMethod(

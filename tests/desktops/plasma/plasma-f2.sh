@@ -10,9 +10,9 @@
 #          run asked once and sending one number with its first F2. (More runs in one session
 #          crash Debian's xdg-desktop-portal-kde 5.27 now and then as it shows its 5th or a later
 #          dialog.)
-# Each number must arrive exactly; the portal's backend must see every key pressed and released
-# in turn, none left held; the user's clipboard must be the same, byte for byte, before and
-# after, and Klipper's history must hold nothing but it. The keyboard layouts are the bed's
+# Each number must arrive exactly; KWin offers data control, so the number is pasted: the
+# portal's backend must see one Ctrl+V for each F2 and no key left held, and the user's clipboard
+# (saved and put back through data control) must be the same, byte for byte, before and after, and Klipper's history must hold nothing but it. The keyboard layouts are the bed's
 # (PLASMA_LAYOUTS, PLASMA_LAYOUT): the numbers are typed into Paradon on the active one.
 set -euo pipefail
 
@@ -53,11 +53,13 @@ type_text() {
 received() { cat "$work/received" 2>/dev/null; }
 received_is() { [ -f "$work/received" ] && [ "$(received)" = "$1" ]; }
 
-# The clipboard's types and each type's bytes, as wl-paste reads them through data control.
+# The clipboard's types and each type's bytes, as wl-paste reads them through data control. A
+# type offered twice is one type (wl-copy offers its --type once more among the text types it
+# adds).
 save_clipboard() {
     local folder=$1 i=0 type
     mkdir -p "$folder"
-    wl-paste --list-types | sort >"$folder/types"
+    wl-paste --list-types | sort -u >"$folder/types"
     while IFS= read -r type; do
         i=$((i + 1))
         wl-paste --no-newline --type "$type" >"$folder/$i" 2>/dev/null || true
@@ -119,7 +121,7 @@ start_program() {
     run=$((run + 1))
     plog=$work/program$run.log
     QT_QPA_PLATFORM=$platform \
-        QT_LOGGING_RULES="paradon.transfer.debug=true;paradon.transfer.portal.debug=true" \
+        QT_LOGGING_RULES="paradon.transfer.debug=true;paradon.transfer.portal.debug=true;paradon.transfer.wayland.debug=true" \
         "$here/../in-app-scope.sh" "$app_id" "$program" >"$plog" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
@@ -146,20 +148,26 @@ for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
         m = re.match(r"\s*(int32|uint32) (\d+)", line)
         if m:
             current.append(int(m.group(2)))
-held, text, bad = None, "", []
+# Keys go one at a time; only Control may stay down while another key goes (Ctrl+V, written
+# "^v" in the text).
+modifiers = {0xffe3}
+held, text, bad = [], "", []
 for keysym, state in (c[-2:] for c in calls if len(c) >= 2):
     if state == 1:
-        if held is not None:
-            bad.append("%d pressed while %d held" % (keysym, held))
-        held = keysym
+        others = [k for k in held if k not in modifiers]
+        if others:
+            bad.append("%d pressed while %d held" % (keysym, others[0]))
+        held.append(keysym)
     else:
-        if held != keysym:
+        if keysym not in held:
             bad.append("%d released while %s held" % (keysym, held))
-        else:
-            text += chr(keysym) if keysym < 0x100 else "?"
-        held = None
-if held is not None:
-    bad.append("%d left held" % held)
+            continue
+        held.remove(keysym)
+        if keysym not in modifiers:
+            chord = "^" if any(k in modifiers for k in held) else ""
+            text += chord + (chr(keysym) if keysym < 0x100 else "?")
+for keysym in held:
+    bad.append("%d left held" % keysym)
 print(text)
 for b in bad:
     print("BAD", b)
@@ -195,6 +203,9 @@ back_after() {
 numbers=(1234567 1234,5 42 0,75 2500000 3,14 999999999 7 1000000 100,25 86400 1,01 31415926
     250000,5 8 45,67 6000000 123456,78 10 5,5)
 expected=""
+# What the portal's backend must have been asked for: one Ctrl+V for each F2, the number going
+# through data control's clipboard.
+expected_keys=""
 # Number $2 typed into Paradon's field and sent with F2, as the run's F2 number $1.
 send_number() {
     local n=$1 number=$2
@@ -202,6 +213,7 @@ send_number() {
     type_text "$number"
     keys $key_f2
     expected+=$number
+    expected_keys+="^v"
     wait_for 15 received_is "$expected" ||
         fail "F2 number $n ($number) of run $run: the receiver holds '$(received)', not" \
             "'$expected'; the backend was asked for: $(backend_keys | tr '\n' ' ')"
@@ -244,7 +256,7 @@ fi
 
 backend_keys >"$work/keysyms"
 ! grep -q "^BAD" "$work/keysyms" || fail "keys out of turn: $(grep BAD "$work/keysyms" | head -3)"
-[ "$(head -1 "$work/keysyms")" = "$expected" ] ||
+[ "$(head -1 "$work/keysyms")" = "$expected_keys" ] ||
     fail "the portal's backend got '$(head -1 "$work/keysyms")'"
 
 clipboard_unchanged || fail "the user's clipboard changed: $(diff -r "$work/before" "$work/after")"
