@@ -277,20 +277,13 @@ void WlrootsConnection::send(void* data, zwlr_data_control_source_v1* source,
         ::close(fd);
         return;
     }
-    // Written as the reader takes it, never waiting for a reader that takes its time.
+    // Written as the reader takes it, never waiting for a reader that takes its time. The read
+    // is reported once the reader has taken every byte: a receiver whose read is still under
+    // way when the clipboard changes drops it (GTK cancels a read of a selection that is gone).
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    qCDebug(lcTransferWayland) << "clipboard request for" << name;
     self->outgoing.push_back({fd, format->data, 0, std::chrono::steady_clock::now()});
     self->writeOutgoing(self->outgoing.back());
-    QMetaObject::invokeMethod(
-        &self->context,
-        [self, name] {
-            qCDebug(lcTransferWayland) << "clipboard request for" << name;
-            if (self->clipboard != nullptr) {
-                // Data control does not say who reads.
-                emit self->clipboard->clipboardRequested(0, true);
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 void WlrootsConnection::cancelled(void* data, zwlr_data_control_source_v1* source)
@@ -326,11 +319,37 @@ void WlrootsConnection::writeOutgoing(Outgoing& out)
                 return;
             }
             // The reader went away (EPIPE; SIGPIPE is blocked on this thread): nothing to finish.
-            break;
+            ::close(out.fd);
+            out.fd = -1;
+            return;
         }
     }
+    // Every byte written: the read ends when the pipe is empty (the reader took them all) or the
+    // reader has closed its end.
+    int unread = 0;
+    if (::ioctl(out.fd, FIONREAD, &unread) == 0 && unread > 0) {
+        if (unread != out.unread) {
+            out.unread = unread;
+            out.lastProgress = std::chrono::steady_clock::now();
+        }
+        return;
+    }
+    finishOutgoing(out);
+}
+
+void WlrootsConnection::finishOutgoing(Outgoing& out)
+{
     ::close(out.fd);
     out.fd = -1;
+    QMetaObject::invokeMethod(
+        &context,
+        [this] {
+            if (clipboard != nullptr) {
+                // Data control does not say who reads.
+                emit clipboard->clipboardRequested(0, true);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void WlrootsConnection::readable(PendingRead& read)
