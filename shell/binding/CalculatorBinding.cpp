@@ -3,7 +3,7 @@
 #include "shell/accessibility/Announcer.h"
 #include "shell/binding/SpokenBreakdown.h"
 #include "shell/binding/Utf16Text.h"
-#include "shell/binding/VirtualKey.h"
+#include "shell/binding/KeyOfEvent.h"
 #include "shell/desktop/DesktopServices.h"
 #include "shell/look/FormColors.h"
 #include "shell/transfer/NoValueTransfer.h"

@@ -1,5 +1,7 @@
 #include "shell/startup/DisplayCheck.h"
 
+#include "shell/desktop/SessionFacts.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,7 @@ std::string environment(const char* name)
     return value != nullptr ? value : "";
 }
 
-std::vector<std::string> platformsToTry()
+std::vector<std::string> platformsToTry(const SessionFacts& session)
 {
     std::vector<std::string> platforms;
     const std::string chosen = environment("QT_QPA_PLATFORM");
@@ -38,7 +40,7 @@ std::vector<std::string> platformsToTry()
             return platforms;
         }
     }
-    if (!environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland") {
+    if (session.isWayland()) {
         platforms.push_back("wayland");
     }
     platforms.push_back("xcb");
@@ -46,9 +48,9 @@ std::vector<std::string> platformsToTry()
 }
 
 // The X server named by DISPLAY accepts a connection (authorisation included).
-std::optional<std::string> xProblem()
+std::optional<std::string> xProblem(const SessionFacts& session)
 {
-    const std::string display = environment("DISPLAY");
+    const std::string& display = session.display;
     if (display.empty()) {
         return "DISPLAY tanımlı değil";
     }
@@ -63,22 +65,15 @@ std::optional<std::string> xProblem()
 
 // A Wayland compositor listens on the socket that WAYLAND_DISPLAY names, as libwayland-client
 // finds it: an absolute path, or a name in XDG_RUNTIME_DIR ("wayland-0" when unset).
-std::optional<std::string> waylandProblem()
+std::optional<std::string> waylandProblem(const SessionFacts& session)
 {
-    if (!environment("WAYLAND_SOCKET").empty()) {
+    if (!session.waylandSocket.empty()) {
         return std::nullopt; // an inherited, already connected socket
     }
-    std::string name = environment("WAYLAND_DISPLAY");
-    if (name.empty()) {
-        name = "wayland-0";
-    }
-    std::string path = name;
-    if (name.front() != '/') {
-        const std::string runtime = environment("XDG_RUNTIME_DIR");
-        if (runtime.empty()) {
-            return "Wayland ekranı " + name + " aranamadı: XDG_RUNTIME_DIR tanımlı değil";
-        }
-        path = runtime + "/" + name;
+    const std::string name = session.waylandName();
+    const std::string path = session.waylandSocketPath();
+    if (path.empty()) {
+        return "Wayland ekranı " + name + " aranamadı: XDG_RUNTIME_DIR tanımlı değil";
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -102,13 +97,14 @@ std::optional<std::string> waylandProblem()
 
 std::optional<std::string> displayProblem()
 {
+    const SessionFacts session = SessionFacts::fromEnvironment();
     std::string reasons;
-    for (const std::string& platform : platformsToTry()) {
+    for (const std::string& platform : platformsToTry(session)) {
         std::optional<std::string> problem;
         if (platform == "xcb") {
-            problem = xProblem();
+            problem = xProblem(session);
         } else if (platform.rfind("wayland", 0) == 0) {
-            problem = waylandProblem();
+            problem = waylandProblem(session);
         }
         if (!problem) {
             return std::nullopt;

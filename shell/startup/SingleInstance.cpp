@@ -1,5 +1,6 @@
 #include "shell/startup/SingleInstance.h"
 
+#include "shell/desktop/SessionFacts.h"
 #include "shell/startup/RuntimeFolder.h"
 
 #include <QDeadlineTimer>
@@ -117,24 +118,19 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::keyForCurrentDisplay()
 {
     const QString platform = QGuiApplication::platformName();
+    const SessionFacts session = SessionFacts::fromEnvironment();
     QString display;
     if (platform == QLatin1String("xcb")) {
-        // ":0" and ":0.1" are the same X server and the same user's desktop.
-        display = qEnvironmentVariable("DISPLAY");
-        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
-        const qsizetype dot = display.indexOf(QLatin1Char('.'), colon);
-        if (colon >= 0 && dot > colon) {
-            display.truncate(dot);
-        }
+        display = QString::fromStdString(session.xServer());
     } else if (platform.startsWith(QLatin1String("wayland"))) {
-        display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        display = QString::fromStdString(session.waylandName());
         // A Wayland display's name is relative to XDG_RUNTIME_DIR, and the lock may lie in a
         // folder that sessions with other runtime folders share (when that one is not the user's
         // own): a digest of the display's whole path tells their "wayland-1"s apart.
-        const QString whole = QDir::isAbsolutePath(display)
-                                  ? display
-                                  : qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + display;
-        display += QLatin1Char('-') + QString::number(qChecksum(whole.toUtf8()), 16);
+        const QByteArray whole = QByteArray::fromStdString(session.waylandSocketPath().empty()
+                                                               ? "/" + session.waylandName()
+                                                               : session.waylandSocketPath());
+        display += QLatin1Char('-') + QString::number(qChecksum(whole), 16);
     }
     return fileNamePart(display.isEmpty() ? platform : platform + QLatin1Char('-') + display);
 }

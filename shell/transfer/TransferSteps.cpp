@@ -460,7 +460,7 @@ void TransferSteps::noteClipboardRequest(WindowRole::WindowId requestor, bool fo
         return;
     }
     ++m_requests;
-    m_quietTimer.start(m_timing.readQuiet);
+    m_quietTimer.start(requestor == 0 ? m_timing.pipeReadQuiet : m_timing.readQuiet);
 }
 
 void TransferSteps::finishWaiting()

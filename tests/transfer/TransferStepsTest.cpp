@@ -72,6 +72,7 @@ private slots:
     void restoreWaitsForTheReceiversRead();
     void requestsOfOtherProgramsDoNotCount();
     void everyRequestOfTheReceiverExtendsTheQuietSpell();
+    void readThroughAPipeLeavesTheReceiverLongerToFinish();
     void receiverThatNeverReadsIsBoundedByTheLimit();
     void heldModifiersTypeNothingAndPutTheClipboardBack();
     void keysWaitUntilTheModifiersAreReleased();
@@ -298,6 +299,22 @@ void TransferStepsTest::everyRequestOfTheReceiverExtendsTheQuietSpell()
         QCOMPARE(restored.count(), 0);
         QCOMPARE(clipboardText(), QStringLiteral("42"));
     }
+    QVERIFY(restored.wait(1000));
+    QCOMPARE(clipboardText(), QStringLiteral("abc"));
+}
+
+void TransferStepsTest::readThroughAPipeLeavesTheReceiverLongerToFinish()
+{
+    m_transfer->setTiming({100ms, 200ms, 100ms, 1000ms, 30ms, 300ms});
+    QSignalSpy restored(m_transfer.get(), &TransferSteps::restored);
+    pressF2(QStringLiteral("42"));
+
+    // Data control names no reader: the pipe was emptied, but the receiver's toolkit may still
+    // be finishing its read, and drops it if the clipboard changes first.
+    m_transfer->noteClipboardRequest(0, true);
+    QTest::qWait(150);
+    QCOMPARE(restored.count(), 0);
+    QCOMPARE(clipboardText(), QStringLiteral("42"));
     QVERIFY(restored.wait(1000));
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }

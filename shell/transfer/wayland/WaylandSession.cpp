@@ -1,5 +1,7 @@
 #include "shell/transfer/wayland/WaylandSession.h"
 
+#include "shell/desktop/SessionFacts.h"
+
 #include <QGuiApplication>
 
 namespace wayland {
@@ -9,18 +11,18 @@ bool isWaylandSession(const SessionFacts& facts)
     if (facts.platformName.startsWith(QLatin1String("wayland"))) {
         return true;
     }
-    // Either variable is enough: login managers set the session type, compositors set the
-    // display, and not every launcher passes both on to the programs it starts.
-    if (!facts.waylandDisplay.isEmpty()) {
-        return true;
-    }
-    return facts.sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    ::SessionFacts environment;
+    environment.waylandDisplay = facts.waylandDisplay.toStdString();
+    environment.sessionType = facts.sessionType.toStdString();
+    return environment.isWayland();
 }
 
 SessionFacts currentSession()
 {
-    return SessionFacts{QGuiApplication::platformName(), qEnvironmentVariable("WAYLAND_DISPLAY"),
-                        qEnvironmentVariable("XDG_SESSION_TYPE")};
+    const ::SessionFacts environment = ::SessionFacts::fromEnvironment();
+    return SessionFacts{QGuiApplication::platformName(),
+                        QString::fromStdString(environment.waylandDisplay),
+                        QString::fromStdString(environment.sessionType)};
 }
 
 bool isWaylandSession()

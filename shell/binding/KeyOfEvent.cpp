@@ -1,4 +1,4 @@
-#include "shell/binding/VirtualKey.h"
+#include "shell/binding/KeyOfEvent.h"
 
 #include <QKeyEvent>
 
