@@ -117,6 +117,11 @@ bed_cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     bed_remove_scopes
+    if [ -f "$E2E_WORK/mounts" ]; then
+        while IFS= read -r mounted; do
+            umount "$mounted" 2>/dev/null || umount -l "$mounted" 2>/dev/null || true
+        done <"$E2E_WORK/mounts"
+    fi
     rm -rf "$E2E_WORK"
     exit "$status"
 }
