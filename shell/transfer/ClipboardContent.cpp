@@ -26,4 +26,13 @@ ClipboardContent contentOnly(ClipboardContent content)
     return content;
 }
 
+ReadEnd endOfRead(ClipboardContent answered, std::size_t asked, bool listed)
+{
+    const bool complete = listed && (asked == 0 || !answered.empty());
+    if (!complete) {
+        return {};
+    }
+    return {contentOnly(std::move(answered)), true};
+}
+
 } // namespace clipboardcontent

@@ -35,4 +35,13 @@ bool isContent(const ClipboardFormat& format);
 // The content without what isContent() leaves out, in the owner's order.
 ClipboardContent contentOnly(ClipboardContent content);
 
+// How a read of the clipboard ended: the content the owner answered with (contentOnly), and
+// whether the read is complete. It is complete when the owner said what it offers and answered
+// for at least one of the formats asked for, or offers none; an incomplete read has no content.
+struct ReadEnd {
+    ClipboardContent content;
+    bool complete = false;
+};
+ReadEnd endOfRead(ClipboardContent answered, std::size_t asked, bool listed);
+
 } // namespace clipboardcontent

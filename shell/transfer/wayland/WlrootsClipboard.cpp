@@ -391,21 +391,19 @@ void WlrootsConnection::finishRead()
     }
     reading = false;
     readDeadline.stop();
-    ClipboardContent content;
-    bool anyAnswered = false;
+    ClipboardContent answered;
     for (const auto& read : pending) {
-        anyAnswered = anyAnswered || read->answered;
         if (read->answered) {
-            content.push_back(ClipboardFormat{read->type, read->type, 8, read->data});
+            answered.push_back(ClipboardFormat{read->type, read->type, 8, read->data});
         }
     }
-    content = clipboardcontent::contentOnly(std::move(content));
-    const bool complete = pending.empty() || anyAnswered;
-    qCDebug(lcTransferWayland) << "clipboard read:" << content.size() << "of" << pending.size()
-                               << "types" << (complete ? "" : "(incomplete)");
+    const clipboardcontent::ReadEnd end =
+        clipboardcontent::endOfRead(std::move(answered), pending.size(), true);
+    qCDebug(lcTransferWayland) << "clipboard read:" << end.content.size() << "of" << pending.size()
+                               << "types" << (end.complete ? "" : "(incomplete)");
     cancelRead();
     if (clipboard != nullptr) {
-        emit clipboard->clipboardRead(complete ? content : ClipboardContent{}, complete);
+        emit clipboard->clipboardRead(end.content, end.complete);
     }
 }
 

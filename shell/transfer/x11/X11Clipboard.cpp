@@ -198,21 +198,19 @@ void X11Connection::finishRead()
     }
     reading = false;
     readDeadline.stop();
-    ClipboardContent content;
-    bool anyAnswered = false;
+    ClipboardContent answered;
     for (PendingFormat& format : pending) {
-        anyAnswered = anyAnswered || format.answered;
         if (format.answered) {
-            content.push_back(std::move(format.format));
+            answered.push_back(std::move(format.format));
         }
     }
-    content = clipboardcontent::contentOnly(std::move(content));
-    const bool complete = targetsAnswered && (pending.empty() || anyAnswered);
-    qCDebug(lcTransferX11) << "clipboard read:" << content.size() << "of" << pending.size()
-                           << "formats" << (complete ? "" : "(incomplete)");
+    const clipboardcontent::ReadEnd end =
+        clipboardcontent::endOfRead(std::move(answered), pending.size(), targetsAnswered);
+    qCDebug(lcTransferX11) << "clipboard read:" << end.content.size() << "of" << pending.size()
+                           << "formats" << (end.complete ? "" : "(incomplete)");
     pending.clear();
     if (clipboard != nullptr) {
-        emit clipboard->clipboardRead(complete ? content : ClipboardContent{}, complete);
+        emit clipboard->clipboardRead(end.content, end.complete);
     }
 }
 
