@@ -4,8 +4,10 @@
 # backend (tests/wayland/gtk-receiver.py), the program the user worked in. Paradon is started
 # as Plasma's launcher starts it, in a scope named after its application id, so the portal knows
 # it by that id and asks the user once (the dialog answered with Share over AT-SPI).
-#   plasma-f2.sh PARADON wayland|xwayland|first
+#   plasma-f2.sh PARADON wayland|xwayland|first|field
 # wayland: Paradon on Qt's Wayland plugin; xwayland: on xcb, through KWin's XWayland.
+# field:   (Wayland) one number left in the old-lira field, sent three times, the window brought
+#          back from minimised after each F2: the caret must be back in that field.
 # first:   the first keys after the portal's Start: Paradon (Wayland) is started four times, each
 #          run asked once and sending one number with its first F2. (More runs in one session
 #          crash Debian's xdg-desktop-portal-kde 5.27 now and then as it shows its 5th or a later
@@ -28,7 +30,7 @@ e2e_logs=$E2E_WORK
 e2e_what() { echo "$scenario${PLASMA_LAYOUTS:+, layouts $PLASMA_LAYOUTS active ${PLASMA_LAYOUT:-0}}"; }
 
 case $scenario in
-wayland | first) platform=wayland ;;
+wayland | first | field) platform=wayland ;;
 xwayland) platform=xcb ;;
 *) fail "unknown scenario" ;;
 esac
@@ -229,6 +231,28 @@ if [ "$scenario" = first ]; then
         [ "$(wc -l <"$E2E_WORK/consent.log")" = "$run" ] ||
             fail "run $run: the consent dialog was shown $(wc -l <"$E2E_WORK/consent.log") times"
         stop_program
+    done
+elif [ "$scenario" = field ]; then
+    # The number stays in the old-lira field, where the caret starts; the window comes back from
+    # minimised after each F2 and the next F2 must send that field's number again, untyped.
+    runs=1
+    start_program
+    keys +$key_ctrl $key_a -$key_ctrl
+    type_text 1234567
+    for n in 1 2 3; do
+        keys $key_f2
+        expected+=1234567
+        expected_keys+="^v"
+        wait_for 15 received_is "$expected" ||
+            fail "F2 number $n: the receiver holds '$(received)', not '$expected'"
+        wait_for 10 eval '[ "$(ended_count)" -ge "$n" ]' || fail "F2 number $n did not end"
+        attempts=0
+        until back_after "$n"; do
+            [ "$attempts" -lt 5 ] || fail "F2 number $n: the window could not be brought back"
+            attempts=$((attempts + 1))
+            bring_back
+            wait_for 2 back_after "$n" || true
+        done
     done
 else
     runs=1
