@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end rows of F2 through the desktop portal (with-weston.sh): Paradon runs as a Wayland
 # client on a compositor without wlroots' protocols, as on GNOME or Plasma, with a private
-# session bus on which tests/transfer/portal-stand-in.py plays org.freedesktop.portal.Desktop
+# session bus on which tests/transfer/portal/portal-stand-in.py plays org.freedesktop.portal.Desktop
 # and records every call; xdotool types into Paradon through weston's X11 keyboard.
 #   portal-e2e.sh PARADON STAND_IN consent|refused|token|token-link|token-huge
 # consent: the stand-in records CreateSession, SelectDevices (keyboard, persist_mode 2), Start
