@@ -213,6 +213,13 @@ void ClipboardRoleContractTest::anotherOwnerEndsOwnership()
         QSKIP("one clipboard connection in this process: no other owner to play");
     }
     QVERIFY(owner().offer({format("text/plain", "old")}));
+    // The other owner's offer comes after this one: two connections' requests reach the display
+    // server in either order, so the second waits until the first is the clipboard's.
+    const ReadResult first = readUntil(reader(), [](const ClipboardContent& content) {
+        const ClipboardFormat* text = find(content, "text/plain");
+        return text != nullptr && text->data == "old";
+    });
+    QVERIFY(first.complete);
     QVERIFY(m_reader->clipboard().offer({format("text/plain", "newer")}));
     // The loss reaches the first owner as an event of the display server.
     QTRY_VERIFY_WITH_TIMEOUT(!owner().ownsClipboard(), 3000);
