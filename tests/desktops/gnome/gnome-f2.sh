@@ -127,12 +127,16 @@ f2_row() {
         number=${numbers[i]}
         # With no tray on GNOME the window, hidden while the keys went elsewhere, comes back
         # minimised: the user brings it back with Alt+Tab.
-        if ! focus_is "$program_pid"; then
+        # A user whose Alt+Tab went by unseen (mutter busy mapping the window) presses it again.
+        attempts=0
+        until focus_is "$program_pid"; do
+            [ "$attempts" -lt 3 ] || fail "Paradon did not have the focus before F2 $((i + 1))"
+            attempts=$((attempts + 1))
             gnome_press ffe9
             gnome_keys ff09
             gnome_release ffe9
-        fi
-        wait_for 10 focus_is "$program_pid" || fail "Paradon did not have the focus before F2 $((i + 1))"
+            wait_for 5 focus_is "$program_pid" || true
+        done
         # The field's text selected and typed over, as a user does.
         gnome_press ffe3
         gnome_keys 61
