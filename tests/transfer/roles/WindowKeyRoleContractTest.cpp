@@ -133,7 +133,9 @@ void WindowKeyRoleContractTest::otherProgramsWindowsAreTheUsersAndComeBackWhenAs
     QSignalSpy changed(&windows(), &WindowRole::activeWindowChanged);
     windows().requestActivation(first.id);
     QTRY_COMPARE_WITH_TIMEOUT(windows().activeWindow().id, first.id, 5000);
-    QVERIFY(!changed.isEmpty());
+    // The question goes to the display server at once; the event that reports the change may
+    // still be on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
     QCOMPARE(windows().activeWindow(), first);
 }
 
