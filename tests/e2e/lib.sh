@@ -92,3 +92,28 @@ has_tray_icon() {
     icon=$(tray_icon)
     [ -n "$icon" ]
 }
+
+# The processes of the program under test ($program) that carry this run's mark (E2E_RUN=$work,
+# exported by the row): the program and what it forked.
+program_pids() {
+    local pid
+    for pid in $(pidof -- "$(readlink -f "$program")"); do
+        grep -qzxF "E2E_RUN=$work" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
+    done
+    return 0
+}
+# The process that keeps the clipboard after the program ($program_pid) has gone: its fork.
+keeper_pids() { program_pids | grep -vx "$program_pid" || true; }
+no_keeper() { [ -z "$(keeper_pids)" ]; }
+# Another program takes the clipboard with "newer" (the row's copy_text): the keeper is gone
+# soon after, whatever its readers do. The row reads the clipboard with clipboard_text.
+expect_keeper_leaves() {
+    copy_text newer
+    local started=$SECONDS
+    if ! wait_for 15 no_keeper; then
+        kill $(keeper_pids) 2>/dev/null || true
+        fail "the keeper still ran $((SECONDS - started)) s after another program took the clipboard"
+    fi
+    echo "  the keeper left $((SECONDS - started)) s after another program took the clipboard"
+    [ "$(clipboard_text)" = newer ] || fail "the clipboard holds '$(clipboard_text)', not newer"
+}

@@ -33,6 +33,7 @@ set_clipboard_text() {
     printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
     wait_for 5 clipboard_is "$1" || fail "xclip did not take the clipboard"
 }
+copy_text() { set_clipboard_text "$1"; }
 set_clipboard_file() {
     xclip -selection clipboard -t "$1" -i "$2" 2>/dev/null
     wait_for 5 has_target "$1" || fail "xclip did not take the clipboard"
@@ -376,19 +377,27 @@ run_closed() {
     stop_program
 }
 
+# The test's own X11 window named $1, started with the options after $2 and made the active
+# window; $2 says which in a failure. Its id in test_window, its process in test_window_pid.
+start_active_window() {
+    local name=$1 what=$2
+    shift 2
+    "$TEST_WINDOW" "$name" "$@" >"$work/$name.out" 2>&1 &
+    test_window_pid=$!
+    pids+=("$test_window_pid")
+    wait_for 5 grep -q '^[0-9]' "$work/$name.out" || fail "$what did not start"
+    test_window=$(head -1 "$work/$name.out")
+    wait_for 5 is_visible "^$name\$" || fail "$what was not shown"
+    xdotool windowactivate --sync "$test_window"
+    wait_for 5 active_is "$test_window" || fail "$what did not become active"
+}
+
 # The window the user worked in before is closed and another program, started minimised, gets
 # the same window id: that window is neither shown nor typed into.
 run_recycled() {
     set_clipboard_text abc
-    "$TEST_WINDOW" first >"$work/first.out" 2>&1 &
-    local first_pid=$!
-    pids+=("$first_pid")
-    wait_for 5 grep -q '^[0-9]' "$work/first.out" || fail "the first window did not start"
-    local first
-    first=$(head -1 "$work/first.out")
-    wait_for 5 is_visible '^first$' || fail "the first window was not shown"
-    xdotool windowactivate --sync "$first"
-    wait_for 5 active_is "$first" || fail "the first window did not become active"
+    start_active_window first "the first window"
+    local first=$test_window first_pid=$test_window_pid
     start_program "1.234.567,89"
     kill "$first_pid"
     wait_for 5 exited "$first_pid" || fail "the first window did not close"
@@ -572,14 +581,7 @@ expect_kept() {
 # arrives in it.
 run_no-class() {
     set_clipboard_text abc
-    "$TEST_WINDOW" bare --no-class --no-pid >"$work/bare.out" 2>&1 &
-    pids+=($!)
-    wait_for 5 grep -q '^[0-9]' "$work/bare.out" || fail "the window without class did not start"
-    local bare
-    bare=$(head -1 "$work/bare.out")
-    wait_for 5 is_visible '^bare$' || fail "the window without class was not shown"
-    xdotool windowactivate --sync "$bare"
-    wait_for 5 active_is "$bare" || fail "the window without class did not become active"
+    start_active_window bare "the window without class" --no-class --no-pid
     start_program "1.234.567,89"
     start_pings 800
     xdotool key F2
@@ -591,18 +593,6 @@ run_no-class() {
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     stop_program
 }
-
-# The process that keeps the clipboard after the program has gone: a fork of the program that
-# carries this run's mark.
-keeper_pids() {
-    local pid
-    for pid in $(pidof -- "$(readlink -f "$program")"); do
-        [ "$pid" = "$program_pid" ] && continue
-        grep -qzxF "E2E_RUN=$work" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
-    done
-    return 0
-}
-no_keeper() { [ -z "$(keeper_pids)" ]; }
 
 # 3 MB of random bytes on the clipboard (INCR in both directions), F2, and the program ends:
 # the clipboard is the user's byte for byte, kept by a process of the program's.
@@ -632,17 +622,6 @@ start_stalled_reader() {
     pids+=("$stalled_pid")
     wait_for 5 grep -qx incr "$work/stalled.out" ||
         fail "the stalled reader got no INCR transfer: $(cat "$work/stalled.out")"
-}
-# Another program takes the clipboard: the keeper is gone soon after, whatever its readers do.
-expect_keeper_leaves() {
-    set_clipboard_text newer
-    local started=$SECONDS
-    if ! wait_for 15 no_keeper; then
-        kill $(keeper_pids) 2>/dev/null || true
-        fail "the keeper still ran $((SECONDS - started)) s after another program took the clipboard"
-    fi
-    echo "  the keeper left $((SECONDS - started)) s after another program took the clipboard"
-    clipboard_is newer || fail "the clipboard holds '$(clipboard_text)', not newer"
 }
 
 # Two readers of the kept clipboard, one of them stalled mid-transfer: the other gets it whole.

@@ -60,7 +60,9 @@ sys.exit(0 if any(n.get(sys.argv[2]) and n.get("name") == sys.argv[1]
                   for n in walk(json.load(sys.stdin))) else 1)' "$1" "$2"
 }
 focused_is() { window_is "$1" focused; }
-clipboard_is() { [ "$(wl-paste --no-newline 2>/dev/null)" = "$1" ]; }
+clipboard_text() { wl-paste --no-newline 2>/dev/null; }
+clipboard_is() { [ "$(clipboard_text)" = "$1" ]; }
+copy_text() { printf '%s' "$1" | wl-copy 3<&-; }
 clipboard_offers() { wl-paste --list-types 2>/dev/null | grep -qx "$1"; }
 logged() { grep -q "$1" "$work/program.log"; }
 received_is() { [ -f "$work/received" ] && [ "$(cat "$work/received")" = "$1" ]; }
@@ -236,34 +238,13 @@ run_xwayland() {
     bring_back xcb
 }
 
-# The processes of the program under test in this run (the program and what it forked).
-program_pids() {
-    local pid
-    for pid in $(pidof -- "$(readlink -f "$program")"); do
-        grep -qzxF "E2E_RUN=$work" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
-    done
-    return 0
-}
 exited() { ! kill -0 "$1" 2>/dev/null; }
-keeper_pids() { program_pids | grep -vx "$program_pid" || true; }
-no_keeper() { [ -z "$(keeper_pids)" ]; }
 
 # SIGTERM once the transfer is done: the program ends, a process of its own keeps the clipboard.
 end_program() {
     kill -TERM "$program_pid"
     wait_for 5 exited "$program_pid" || fail "the program did not end on SIGTERM"
     [ -n "$(keeper_pids)" ] || fail "no process keeps the clipboard after the exit"
-}
-# Another program takes the clipboard: the keeper is gone soon after, whatever its readers do.
-expect_keeper_leaves() {
-    printf 'newer' | wl-copy 3<&-
-    local started=$SECONDS
-    if ! wait_for 15 no_keeper; then
-        kill $(keeper_pids) 2>/dev/null || true
-        fail "the keeper still ran $((SECONDS - started)) s after another program took the clipboard"
-    fi
-    echo "  the keeper left $((SECONDS - started)) s after another program took the clipboard"
-    clipboard_is newer || fail "the clipboard holds '$(wl-paste --no-newline 2>/dev/null)', not newer"
 }
 # The pipe on descriptor 3 is full: its writer waits for a reader that never comes.
 pipe_full() {

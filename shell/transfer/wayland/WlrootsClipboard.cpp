@@ -125,23 +125,15 @@ void WlrootsConnection::cancelled(void* data, zwlr_data_control_source_v1* sourc
 
 void WlrootsConnection::writeOutgoing(Outgoing& out)
 {
-    while (out.offset < out.data.size()) {
-        const ssize_t written = ::write(out.fd, out.data.constData() + out.offset,
-                                        std::size_t(out.data.size() - out.offset));
-        if (written > 0) {
-            out.offset += written;
-            out.lastProgress = std::chrono::steady_clock::now();
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (written < 0 && errno == EAGAIN) {
-                return;
-            }
-            // The reader went away (EPIPE; SIGPIPE is blocked on this thread): nothing to finish.
-            ::close(out.fd);
-            out.fd = -1;
-            return;
-        }
+    switch (writeWhatThePipeTakes(out.fd, out.data, out.offset, out.lastProgress)) {
+    case PipeWrite::Full:
+        return;
+    case PipeWrite::Gone:
+        ::close(out.fd);
+        out.fd = -1;
+        return;
+    case PipeWrite::Written:
+        break;
     }
     // Every byte written: the read ends when the pipe is empty (the reader took them all) or the
     // reader has closed its end.

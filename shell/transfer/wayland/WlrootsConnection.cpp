@@ -4,6 +4,28 @@ Q_LOGGING_CATEGORY(lcTransferWayland, "paradon.transfer.wayland", QtWarningMsg)
 
 using namespace wlroots;
 
+PipeWrite wlroots::writeWhatThePipeTakes(int fd, const QByteArray& data, qsizetype& offset,
+                                         std::chrono::steady_clock::time_point& lastProgress)
+{
+    while (offset < data.size()) {
+        const ssize_t written =
+            ::write(fd, data.constData() + offset, std::size_t(data.size() - offset));
+        if (written > 0) {
+            offset += written;
+            lastProgress = std::chrono::steady_clock::now();
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            return PipeWrite::Full;
+        } else {
+            // EPIPE (SIGPIPE is blocked on the reading thread and ignored in the keeper): the
+            // reader is gone.
+            return PipeWrite::Gone;
+        }
+    }
+    return PipeWrite::Written;
+}
+
 const wl_registry_listener WlrootsConnection::registryListener = {
     &WlrootsConnection::global,
     &WlrootsConnection::globalRemove,

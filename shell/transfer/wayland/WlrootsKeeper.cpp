@@ -30,20 +30,9 @@ struct Keeper {
 // Writes what the pipe takes now; true once the reader is done with (all written, or gone).
 bool writeKept(KeptReader& reader)
 {
-    while (reader.offset < reader.data->size()) {
-        const ssize_t n = ::write(reader.fd, reader.data->constData() + reader.offset,
-                                  std::size_t(reader.data->size() - reader.offset));
-        if (n > 0) {
-            reader.offset += n;
-            reader.lastProgress = std::chrono::steady_clock::now();
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            // EAGAIN: the pipe is full until the reader reads; anything else: the reader is gone.
-            return !(n < 0 && errno == EAGAIN);
-        }
-    }
-    return true;
+    // Full: the pipe takes more once the reader reads; written or gone: done with this reader.
+    return writeWhatThePipeTakes(reader.fd, *reader.data, reader.offset, reader.lastProgress) !=
+           PipeWrite::Full;
 }
 
 void keeperGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,

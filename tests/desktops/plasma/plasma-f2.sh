@@ -196,6 +196,16 @@ SCRIPT
         --method org.kde.kwin.Scripting.unloadScript paradon-bring-back >/dev/null
 }
 ended_count() { grep -c "transfer ended" "$plog" || true; }
+# The user brings the window back after F2 number $1, again while it does not come.
+bring_back_after() {
+    local attempts=0
+    until back_after "$1"; do
+        [ "$attempts" -lt 5 ] || fail "F2 number $1: the window could not be brought back"
+        attempts=$((attempts + 1))
+        bring_back
+        wait_for 2 back_after "$1" || true
+    done
+}
 # The program's window has had the focus again since the transfer number $1 ended.
 back_after() {
     awk -v n="$1" '/transfer ended/ { ended++ } ended >= n && /application active/ { found = 1 }
@@ -246,13 +256,7 @@ elif [ "$scenario" = field ]; then
         wait_for 15 received_is "$expected" ||
             fail "F2 number $n: the receiver holds '$(received)', not '$expected'"
         wait_for 10 eval '[ "$(ended_count)" -ge "$n" ]' || fail "F2 number $n did not end"
-        attempts=0
-        until back_after "$n"; do
-            [ "$attempts" -lt 5 ] || fail "F2 number $n: the window could not be brought back"
-            attempts=$((attempts + 1))
-            bring_back
-            wait_for 2 back_after "$n" || true
-        done
+        bring_back_after "$n"
     done
 else
     runs=1
@@ -262,13 +266,7 @@ else
         # Without a tray the window comes back minimised once the keys are typed; the user brings
         # it back to type the next number.
         [ "$n" -lt "${#numbers[@]}" ] || break
-        attempts=0
-        until back_after "$n"; do
-            [ "$attempts" -lt 5 ] || fail "F2 number $n: the window could not be brought back"
-            attempts=$((attempts + 1))
-            bring_back
-            wait_for 2 back_after "$n" || true
-        done
+        bring_back_after "$n"
     done
 fi
 
