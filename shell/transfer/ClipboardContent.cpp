@@ -26,13 +26,26 @@ ClipboardContent contentOnly(ClipboardContent content)
     return content;
 }
 
-ReadEnd endOfRead(ClipboardContent answered, std::size_t asked, bool listed)
+ReadEnd endOfRead(ClipboardContent answered, std::size_t asked, bool listed, ReadStop stop)
 {
-    const bool complete = listed && (asked == 0 || !answered.empty());
+    const bool complete = stop == ReadStop::Ended && listed && (asked == 0 || !answered.empty());
     if (!complete) {
         return {};
     }
     return {contentOnly(std::move(answered)), true};
+}
+
+const char* describe(ReadStop stop)
+{
+    switch (stop) {
+    case ReadStop::Ended:
+        return "every format ended";
+    case ReadStop::Silent:
+        return "the owner fell silent";
+    case ReadStop::TooLarge:
+        return "too large to save";
+    }
+    return "";
 }
 
 } // namespace clipboardcontent

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <cstddef>
 #include <vector>
 
@@ -23,6 +24,11 @@ namespace clipboardcontent {
 // property (X11) or a pipe (Wayland) of its own.
 inline constexpr std::size_t maxFormats = 64;
 
+// The most a saved content may hold, every format together: 64 MiB, several times a screenshot
+// of a 4K screen in two image formats. A larger clipboard is not saved (and so not taken): the
+// number is typed instead.
+inline constexpr qsizetype maxSavedBytes = qsizetype(64) << 20;
+
 // Whether the name is one of the targets an X11 owner lists that describe the selection or
 // act on it (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, ...): no content, and some of
 // them change the owner's state when asked for, so they are never read.
@@ -35,13 +41,20 @@ bool isContent(const ClipboardFormat& format);
 // The content without what isContent() leaves out, in the owner's order.
 ClipboardContent contentOnly(ClipboardContent content);
 
+// Why a read of the clipboard stopped: every format it asked for ended (answered or refused by
+// the owner), the owner fell silent before they had, or the content grew past maxSavedBytes.
+enum class ReadStop { Ended, Silent, TooLarge };
+
 // How a read of the clipboard ended: the content the owner answered with (contentOnly), and
-// whether the read is complete. It is complete when the owner said what it offers and answered
-// for at least one of the formats asked for, or offers none; an incomplete read has no content.
+// whether the read is complete, so that the content can be put back as it was. It is complete
+// when the owner said what it offers and every format asked for ended, with at least one of them
+// answered (or none asked for); an incomplete read has no content.
 struct ReadEnd {
     ClipboardContent content;
     bool complete = false;
 };
-ReadEnd endOfRead(ClipboardContent answered, std::size_t asked, bool listed);
+ReadEnd endOfRead(ClipboardContent answered, std::size_t asked, bool listed, ReadStop stop);
+// What a log says of a read that stopped so.
+const char* describe(ReadStop stop);
 
 } // namespace clipboardcontent

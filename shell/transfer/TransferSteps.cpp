@@ -32,11 +32,12 @@ qint64 millisecondsOf(const QElapsedTimer& timer)
 
 TransferSteps::Timing TransferSteps::defaultTiming()
 {
-    // Clipboard owners answer within milliseconds; the save's budget only guards against one
-    // that never does. Receivers read within tens of milliseconds; the limit only guards against
-    // one that never pastes. The quiet spell lets a receiver that asks twice (first for a
-    // format it prefers) finish before the content changes under it.
-    return Timing{400ms, 1000ms, 500ms, 2000ms, 50ms};
+    // Clipboard owners answer within milliseconds, a slow one that makes an image within a
+    // second; the silence only ends a save whose owner stopped. Receivers read within tens of
+    // milliseconds; the limit only guards against one that never pastes. The quiet spell lets a
+    // receiver that asks twice (first for a format it prefers) finish before the content changes
+    // under it.
+    return Timing{1500ms, 1000ms, 500ms, 2000ms, 50ms};
 }
 
 ClipboardContent TransferSteps::numberContent(const QString& number)
@@ -175,6 +176,7 @@ void TransferSteps::transfer(Caller& caller, const QString& number)
     m_sinceF2.start();
     m_sinceKeys.invalidate();
     m_typing = !m_clipboard.canRestoreUnfocused();
+    m_clipboardKept = false;
     if (m_typing || m_keys.asksConsent()) {
         m_step = Step::Preparing;
         m_keys.prepareTyping();
@@ -186,7 +188,7 @@ void TransferSteps::transfer(Caller& caller, const QString& number)
 void TransferSteps::startSaving()
 {
     m_step = Step::Saving;
-    m_clipboard.readClipboard(m_timing.save);
+    m_clipboard.readClipboard(m_timing.saveSilence);
 }
 
 void TransferSteps::clipboardRead(const ClipboardContent& content, bool complete)
@@ -199,12 +201,31 @@ void TransferSteps::clipboardRead(const ClipboardContent& content, bool complete
         return;
     }
     if (!complete) {
-        qCDebug(lcTransfer).nospace() << "the clipboard could not be saved within "
-                                      << m_timing.save.count() << " ms; nothing typed";
-        end();
+        typeInsteadOfSaving();
         return;
     }
     saved(content);
+}
+
+void TransferSteps::typeInsteadOfSaving()
+{
+    qCDebug(lcTransfer).nospace() << "the clipboard could not be saved whole in "
+                                  << m_sinceF2.elapsed() << " ms; it stays as it is";
+    m_clipboardKept = true;
+    const WindowRole::Window active = m_windows.activeWindow();
+    if (active.id != 0 && !m_windows.isOwnWindow(active.id)) {
+        qCDebug(lcTransfer) << "the focus left the window during the save; nothing typed";
+        end();
+        return;
+    }
+    if (!m_keys.canTypeKeys()) {
+        emit messageForUser(clipboardKeptMessage());
+        end();
+        return;
+    }
+    m_typing = true;
+    m_step = Step::Preparing;
+    m_keys.prepareTyping();
 }
 
 void TransferSteps::saved(const ClipboardContent& content)
@@ -419,6 +440,12 @@ void TransferSteps::textTyped(bool done)
 void TransferSteps::leaveNumberOnClipboard(const QString& message)
 {
     m_offered = false;
+    if (m_clipboardKept) {
+        // The user's content could not be saved: the number does not take its place.
+        emit messageForUser(clipboardKeptMessage());
+        end();
+        return;
+    }
     if (m_clipboard.offer(numberContent(m_number))) {
         emit messageForUser(message);
     }
@@ -443,6 +470,12 @@ QString TransferSteps::keysFailedMessage()
 {
     return tr("Değer panoya kopyalandı, ancak tuşlara basılamadı. "
               "Ctrl+V ile yapıştırabilirsiniz.");
+}
+
+QString TransferSteps::clipboardKeptMessage()
+{
+    return tr("Panodaki içerik eksiksiz saklanamadı (çok büyük ya da onu sunan program yanıt "
+              "vermiyor). İçerik kaybolmasın diye pano değiştirilmedi ve değer yazılamadı.");
 }
 
 void TransferSteps::noteClipboardRequest(WindowRole::WindowId requestor, bool forContent)

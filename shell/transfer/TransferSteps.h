@@ -24,6 +24,11 @@
 // characters are typed instead: the clipboard is neither saved nor changed, unless nothing can be
 // typed, and then the number is left on it for the user to paste, with a message.
 //
+// The user's clipboard is saved whole, every format of it, or not taken at all: where its owner
+// falls silent before every format has come, or the content is too large to hold
+// (clipboardcontent::maxSavedBytes), the number's characters are typed instead and the clipboard
+// is left as it is; where nothing can be typed either, the window stays and says so.
+//
 // The restore waits for the receiver instead of a fixed time: the receiver's requests for the
 // clipboard are reported to noteClipboardRequest(); the content goes back after a short quiet
 // spell following the first one, or when the wait's limit runs out.
@@ -33,7 +38,9 @@ class TransferSteps : public QObject, public ValueTransferInterface {
 public:
     // Bounds of the waits; the defaults suit a person at a desktop.
     struct Timing {
-        std::chrono::milliseconds save;
+        // How long the clipboard's owner may be silent while it is saved: data still arriving
+        // keeps the save going.
+        std::chrono::milliseconds saveSilence;
         std::chrono::milliseconds modifierRelease;
         std::chrono::milliseconds activation;
         std::chrono::milliseconds readLimit;
@@ -115,6 +122,9 @@ private:
     static QString noKeysHereMessage();
     static QString consentRefusedMessage();
     static QString keysFailedMessage();
+    static QString clipboardKeptMessage();
+    // The user's clipboard could not be saved whole: it is not taken, and the number typed.
+    void typeInsteadOfSaving();
     void finishWaiting();
     void replacementRead(const ClipboardContent& content);
     // Ends a transfer that put the number on the clipboard but typed nothing.
@@ -133,6 +143,8 @@ private:
     QString m_number;
     // Whether this transfer types the number's characters instead of pasting it.
     bool m_typing = false;
+    // Whether the user's clipboard must stay as it is (it could not be saved whole).
+    bool m_clipboardKept = false;
     ClipboardContent m_saved;
     bool m_offered = false;
     int m_requests = 0;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(ClipboardContent)
+Q_DECLARE_METATYPE(clipboardcontent::ReadStop)
 
 namespace {
 
@@ -22,33 +23,42 @@ class ClipboardContentTest : public QObject {
 private slots:
     void readEndsCompleteOnlyWhenTheOwnerAnswered_data()
     {
+        using clipboardcontent::ReadStop;
         QTest::addColumn<ClipboardContent>("answered");
         QTest::addColumn<int>("asked");
         QTest::addColumn<bool>("listed");
+        QTest::addColumn<ReadStop>("stop");
         QTest::addColumn<bool>("complete");
         QTest::addColumn<ClipboardContent>("content");
         const ClipboardContent text{format("text/plain", "abc")};
-        QTest::newRow("every format answered") << text << 1 << true << true << text;
-        QTest::newRow("one of two answered") << text << 2 << true << true << text;
-        QTest::newRow("an owner that offers nothing") << ClipboardContent{} << 0 << true << true
-                                                      << ClipboardContent{};
-        QTest::newRow("asked, none answered") << ClipboardContent{} << 2 << true << false
-                                              << ClipboardContent{};
+        QTest::newRow("every format answered") << text << 1 << true << ReadStop::Ended << true << text;
+        QTest::newRow("one of two answered, the other refused")
+            << text << 2 << true << ReadStop::Ended << true << text;
+        QTest::newRow("an owner that offers nothing")
+            << ClipboardContent{} << 0 << true << ReadStop::Ended << true << ClipboardContent{};
+        QTest::newRow("asked, every one refused")
+            << ClipboardContent{} << 2 << true << ReadStop::Ended << false << ClipboardContent{};
         QTest::newRow("the owner never said what it offers")
-            << text << 1 << false << false << ClipboardContent{};
+            << text << 1 << false << ReadStop::Silent << false << ClipboardContent{};
         QTest::newRow("answered empty and with targets: no content, but answered")
             << ClipboardContent{format("text/plain", {}), format("TARGETS", "x")} << 2 << true
-            << true << ClipboardContent{};
+            << ReadStop::Ended << true << ClipboardContent{};
+        // Part of a content is no content: put back, it would lose the formats not read.
+        QTest::newRow("one of two answered, the other still awaited")
+            << text << 2 << true << ReadStop::Silent << false << ClipboardContent{};
+        QTest::newRow("too large") << text << 2 << true << ReadStop::TooLarge << false
+                                   << ClipboardContent{};
     }
     void readEndsCompleteOnlyWhenTheOwnerAnswered()
     {
         QFETCH(ClipboardContent, answered);
         QFETCH(int, asked);
         QFETCH(bool, listed);
+        QFETCH(clipboardcontent::ReadStop, stop);
         QFETCH(bool, complete);
         QFETCH(ClipboardContent, content);
         const clipboardcontent::ReadEnd end =
-            clipboardcontent::endOfRead(answered, std::size_t(asked), listed);
+            clipboardcontent::endOfRead(answered, std::size_t(asked), listed, stop);
         QCOMPARE(end.complete, complete);
         QVERIFY(end.content == content);
     }

@@ -1,18 +1,23 @@
 // A clipboard owner that misbehaves, for the end-to-end tests of the transfer:
 //   hostile_clipboard_owner stall N   lists N formats in TARGETS and never answers for any
 //   hostile_clipboard_owner die       lists two formats and exits on the first request for one
+//   hostile_clipboard_owner slow MS FILE
+//                                     offers UTF8_STRING "abc" and image/png (FILE's bytes), and
+//                                     answers for the image only MS milliseconds after it is asked
 // Prints "owner ready" once it owns the clipboard; runs until killed or another program takes
 // the clipboard.
 #include "XcbTestTools.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
-
-namespace {} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,8 +39,18 @@ int main(int argc, char** argv)
     const char* names[] = {"UTF8_STRING", "text/plain", "text/html",    "image/png",
                            "STRING",      "TEXT",       "text/uri-list"};
     const int formats = mode == "die" ? 2 : count;
-    for (int i = 0; i < formats && i < int(std::size(names)); ++i) {
-        offered.push_back(internAtom(c, names[i]));
+    const xcb_atom_t utf8 = internAtom(c, "UTF8_STRING");
+    const xcb_atom_t png = internAtom(c, "image/png");
+    std::string image;
+    if (mode == "slow") {
+        std::ifstream file(argc > 3 ? argv[3] : "", std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(file), {});
+        offered.push_back(utf8);
+        offered.push_back(png);
+    } else {
+        for (int i = 0; i < formats && i < int(std::size(names)); ++i) {
+            offered.push_back(internAtom(c, names[i]));
+        }
     }
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner =
@@ -59,6 +74,22 @@ int main(int argc, char** argv)
             continue;
         }
         auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+        if (mode == "slow" && (request->target == utf8 || request->target == png)) {
+            // Answered in full, the image only after its delay, as a program that makes it.
+            const bool isImage = request->target == png;
+            if (isImage) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(count));
+            }
+            const std::string data = isImage ? image : std::string("abc");
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                request->target, 8, static_cast<uint32_t>(data.size()),
+                                data.data());
+            notifyRequestor(c, *request, request->property);
+            std::printf("answered %s\n", isImage ? "image/png" : "UTF8_STRING");
+            std::fflush(stdout);
+            std::free(event);
+            continue;
+        }
         if (request->target != targets) {
             if (mode == "die") {
                 std::printf("owner dies\n");

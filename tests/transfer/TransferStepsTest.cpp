@@ -80,7 +80,8 @@ private slots:
     void withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo_data();
     void withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo();
     void failedActivationTypesNothing();
-    void clipboardThatCannotBeSavedEndsQuietly();
+    void clipboardThatCannotBeSavedIsLeftAndTheNumberTyped_data();
+    void clipboardThatCannotBeSavedIsLeftAndTheNumberTyped();
     void focusLeavingDuringTheSaveTypesNothing();
     void withoutKeystrokesTheNumberStaysAndTheWindowSaysSo();
     void failedKeystrokesShowTheWindowAgainWithAMessage();
@@ -424,20 +425,52 @@ void TransferStepsTest::failedActivationTypesNothing()
     QVERIFY(!m_transfer->isBusy());
 }
 
-void TransferStepsTest::clipboardThatCannotBeSavedEndsQuietly()
+void TransferStepsTest::clipboardThatCannotBeSavedIsLeftAndTheNumberTyped_data()
 {
-    // An owner that lists its formats and never answers.
+    QTest::addColumn<bool>("canType");
+    QTest::addColumn<bool>("typeSucceeds");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("message");
+
+    const QString activate = QStringLiteral("activate %1").arg(earlierWindow, 0, 16);
+    QTest::newRow("typed instead")
+        << true << true
+        << QStringList{"prepare typing", "hide", "wait for modifiers", activate, "type 42"}
+        << false;
+    QTest::newRow("typing fails: the window says so")
+        << true << false
+        << QStringList{"prepare typing", "hide", "wait for modifiers", activate, "type 42", "show"}
+        << true;
+    QTest::newRow("nothing can be typed: the window says so") << false << true << QStringList{}
+                                                              << true;
+}
+
+void TransferStepsTest::clipboardThatCannotBeSavedIsLeftAndTheNumberTyped()
+{
+    QFETCH(bool, canType);
+    QFETCH(bool, typeSucceeds);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, message);
+    // An owner that falls silent before every format has come (or a content too large): the
+    // layer reports the read incomplete.
     m_desktop->clipboardStalls = true;
-    QSignalSpy message(m_transfer.get(), &TransferSteps::messageForUser);
+    m_desktop->available = canType;
+    m_desktop->typeSucceeds = typeSucceeds;
+    QSignalSpy messages(m_transfer.get(), &TransferSteps::messageForUser);
     QSignalSpy ended(m_transfer.get(), &TransferSteps::ended);
 
     m_transfer->transfer(*m_window, QStringLiteral("42"));
     QVERIFY(ended.wait(1000));
 
-    QCOMPARE(m_log, QStringList{});
-    QCOMPARE(message.count(), 0);
-    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_log, steps);
+    // The user's content is neither replaced nor "put back" as the part that was read.
+    QCOMPARE(m_desktop->offers, 0);
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
+    QCOMPARE(messages.count(), message ? 1 : 0);
+    if (message) {
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!messages.first().first().toString().contains(QStringLiteral("Ctrl+V")));
+    }
 }
 
 void TransferStepsTest::focusLeavingDuringTheSaveTypesNothing()

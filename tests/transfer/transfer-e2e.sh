@@ -5,7 +5,8 @@
 # prints the transfer's own timings (its paradon.transfer log lines).
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
 # Scenarios: number, image, empty, shift, manager, tray (the real program only), and the faults:
-# stall, die, closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
+# stall, die, slow (a format answered after 700 ms), large (20 MB), huge (100 MB), owner-stopped
+# (an INCR owner stopped during the save), closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
 # quit-manager, sigterm-manager, self-paste; no-class (a receiver without WM_CLASS or pid), and
 # the process that keeps the clipboard after exit: keeper-readers (a stalled reader beside a
 # whole one), keeper-abandoned (a reader that gives a transfer up, then a newer clipboard),
@@ -326,30 +327,122 @@ expect_message() {
 }
 
 # A clipboard owner that lists six formats and never answers (stall), or lists two and dies
-# when asked for one (die): F2 ends within the save's budget without typing anything; the
-# window answers throughout and stays shown.
+# when asked for one (die): the user's clipboard cannot be saved whole, so it is not taken; the
+# number's characters are typed instead once the owner has been silent a while. The window
+# answers throughout.
 run_hostile_owner() {
     "$HOSTILE_CLIPBOARD_OWNER" "$@" >"$work/owner.out" 2>&1 &
-    pids+=($!)
+    owner_pid=$!
+    pids+=("$owner_pid")
     wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the hostile owner did not start"
     start_receiver
     start_program "1.234.567,89"
-    start_pings 1500
+    start_pings 3000
     local started=$SECONDS
     xdotool key F2
-    wait_for 5 logged "could not be saved" || fail "the transfer did not give the save up"
-    [ $((SECONDS - started)) -le 2 ] || fail "the save was given up only after $((SECONDS - started)) s"
+    wait_for 5 logged "could not be saved whole" || fail "the transfer did not give the save up"
+    [ $((SECONDS - started)) -le 3 ] || fail "the save was given up only after $((SECONDS - started)) s"
+    wait_for 5 logged "characters typed" || fail "the number was not typed instead"
     check_pings
-    is_visible '^Paradon$' || fail "the program's window was hidden"
-    logged "keys sent" && fail "keys were typed"
-    xdotool windowactivate --sync "$receiver"
-    expect_received ""
+    logged "keys sent" && fail "Ctrl+V was typed over a clipboard that was not saved"
+    expect_received "1234567,89"
     stop_program
 }
-run_stall() { run_hostile_owner stall 6; }
+run_stall() {
+    run_hostile_owner stall 6
+    # It gives the clipboard up (and ends) only when another program takes it.
+    exited "$owner_pid" && fail "the stalling owner lost the clipboard"
+    return 0
+}
 run_die() {
     run_hostile_owner die
     grep -q "owner dies" "$work/owner.out" || fail "the owner was not asked for its content"
+}
+
+# An owner that takes 700 ms to make its image: the save waits for it, since the owner is not
+# silent for long, and both formats come back byte for byte.
+run_slow() {
+    convert -size 17x11 gradient:red-blue "$work/before.png"
+    "$HOSTILE_CLIPBOARD_OWNER" slow 700 "$work/before.png" >"$work/owner.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the slow owner did not start"
+    start_receiver
+    start_program "2.500.000"
+    start_pings 2500
+    xdotool key F2
+    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+    check_pings
+    grep -q "answered image/png" "$work/owner.out" || fail "the image was not asked for"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    xclip -selection clipboard -t image/png -o >"$work/after.png"
+    cmp -s "$work/before.png" "$work/after.png" || fail "the image did not come back as it was"
+    expect_received "2500000"
+    stop_program
+}
+
+# Clipboards far larger than one request, served by xclip in INCR chunks: $1 MB of random bytes
+# in a format of their own, then F2.
+big_clipboard() {
+    head -c $(($1 << 20)) /dev/urandom >"$work/before.bin"
+    set_clipboard_file application/x-paradon-test "$work/before.bin"
+    owner_pid=$(pgrep -n -f "xclip -selection clipboard -t application/x-paradon-test")
+    start_receiver
+    start_program "2.500.000"
+    start_pings 4000
+    xdotool key F2
+}
+# Whether the clipboard serves those bytes whole, within 20 s.
+clipboard_whole() {
+    timeout 20 xclip -selection clipboard -t application/x-paradon-test -o 2>/dev/null |
+        cmp -s - "$work/before.bin"
+}
+
+# 20 MB are saved and come back byte for byte.
+run_large() {
+    big_clipboard 20
+    wait_for 15 logged "restored" || fail "the transfer did not put the clipboard back"
+    check_pings
+    expect_received "2500000"
+    clipboard_whole || fail "the 20 MB on the clipboard did not come back whole"
+    stop_program
+}
+
+# 100 MB are more than a save holds: the clipboard is left to its owner and the number typed.
+# The transfer the save began is taken to its end, so that the owner serves its content whole
+# again, to others and after the program has quit.
+run_huge() {
+    big_clipboard 100
+    wait_for 15 logged "characters typed" || fail "the number was not typed"
+    logged "too large to save" || fail "the save did not stop at its size limit"
+    check_pings
+    expect_received "2500000"
+    clipboard_whole || fail "the owner no longer serves its 100 MB whole"
+    stop_program
+    clipboard_whole || fail "the owner no longer serves its 100 MB whole after the program quit"
+}
+
+# The owner stops during the save (before, or in the middle of, its INCR transfer) and goes on
+# only after the save's silence: the number is typed, and the owner serves its content whole
+# once it goes on. (Should the save have ended before the stop, the number is pasted and the
+# clipboard put back: the content must be whole all the same.)
+run_owner-stopped() {
+    big_clipboard 60
+    sleep 0.15
+    kill -STOP "$owner_pid"
+    if wait_for 5 logged "could not be saved whole"; then
+        sleep 0.5
+        kill -CONT "$owner_pid"
+        wait_for 5 logged "characters typed" || fail "the number was not typed"
+        echo "  $(grep -m1 "clipboard read:" "$work/program.log")"
+    else
+        kill -CONT "$owner_pid"
+        echo "  the save ended before the owner stopped"
+        wait_for 10 logged "restored" || fail "the transfer did not put the clipboard back"
+    fi
+    check_pings
+    expect_received "2500000"
+    clipboard_whole || fail "the 60 MB on the clipboard did not stay whole"
+    stop_program
 }
 
 # F2 with no window to type into: the window stays shown and says so, answering throughout,

@@ -356,7 +356,54 @@ run_field() {
     f2_sends 3
 }
 
+# An owner that takes 700 ms to answer (wl-copy stopped meanwhile): the save waits for it, and
+# the user's picture comes back byte for byte.
+run_slow() {
+    start_tray
+    set_clipboard image
+    local owner
+    owner=$(pgrep -n -x wl-copy)
+    start_receiver foot
+    start_program wayland
+    wtype -d 30 "$number"
+    kill -STOP "$owner"
+    wtype -k F2
+    sleep 0.7
+    kill -CONT "$owner"
+    wait_for 10 received_is "$number" ||
+        fail "the receiver got '$(cat "$work/received" 2>/dev/null)' instead of $number"
+    wait_for 5 logged "restored" || fail "the user's clipboard was not put back"
+    check_clipboard_back
+}
+
+# A clipboard of $1 MB of random bytes: up to the save's limit (64 MB) it is saved and comes back
+# byte for byte; past it, it is left to its owner and the number typed instead, the owner
+# serving it whole afterwards.
+run_big() {
+    start_tray
+    head -c $(($1 << 20)) /dev/urandom >"$work/user.bin"
+    wl-copy --type application/x-paradon-test <"$work/user.bin"
+    wait_for 5 clipboard_offers application/x-paradon-test || fail "wl-copy did not take the clipboard"
+    save_clipboard "$work/before"
+    start_receiver foot
+    start_program wayland
+    wtype -d 30 "$number"
+    wtype -k F2
+    wait_for 20 received_is "$number" ||
+        fail "the receiver got '$(cat "$work/received" 2>/dev/null)' instead of $number"
+    if [ "$1" -gt 64 ]; then
+        wait_for 5 logged "characters typed" || fail "the number was not typed"
+        logged "too large to save" || fail "the save did not stop at its size limit"
+    else
+        wait_for 5 logged "restored" || fail "the user's clipboard was not put back"
+    fi
+    check_clipboard_back
+}
+
 case $scenario in
+sway-slow) run_slow ;;
+sway-large) run_big 20 ;;
+sway-huge) run_big 100 ;;
 sway-keeper-readers) run_keeper_readers ;;
 sway-keeper-pipe) run_keeper_pipe ;;
 sway-foot-text) run_native foot text ;;

@@ -163,39 +163,106 @@ void WlrootsConnection::finishOutgoing(Outgoing& out)
         Qt::QueuedConnection);
 }
 
-void WlrootsConnection::readable(PendingRead& read)
+namespace {
+
+// The most one wake-up of a read takes from its pipe before the event loop runs again: a large
+// content arrives over several, with the window answering in between.
+constexpr qsizetype bytesPerWakeUp = qsizetype(4) << 20;
+// How long a drained owner may stay silent before its pipe is closed all the same.
+constexpr auto drainSilence = std::chrono::seconds(10);
+
+// Reads what the pipe holds, up to limit bytes, into data (or nowhere); true once the pipe has
+// ended, with answered telling whether it ended with the end of the data.
+bool readPipe(int fd, QByteArray* data, qsizetype limit, bool& answered)
 {
     char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(read.fd, buffer, sizeof buffer);
+    for (qsizetype taken = 0; taken < limit;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
-            read.data.append(buffer, got);
+            if (data != nullptr) {
+                data->append(buffer, got);
+            }
+            taken += got;
             continue;
         }
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0 && errno == EAGAIN) {
-            return;
+            return false;
         }
         // The end of the data (0), or an error that ends it.
-        read.answered = got == 0;
-        read.done = true;
-        read.notifier->setEnabled(false);
-        break;
+        answered = got == 0;
+        return true;
     }
-    if (std::all_of(pending.begin(), pending.end(), [](const auto& p) { return p->done; })) {
-        // Not inside the notifier's own signal: finishing deletes it. By then the deadline may
-        // have ended this read and another one begun, which is not this one's to finish.
-        QTimer::singleShot(0, &context, [this, number = readNumber] {
-            if (reading && readNumber == number) {
-                finishRead();
-            }
-        });
+    return false;
+}
+
+void closeRead(WlrootsConnection::PendingRead& read)
+{
+    if (read.notifier) {
+        read.notifier->setEnabled(false);
+        read.notifier.release()->deleteLater();
+    }
+    if (read.fd >= 0) {
+        ::close(read.fd);
+        read.fd = -1;
     }
 }
 
-void WlrootsConnection::finishRead()
+} // namespace
+
+void WlrootsConnection::readable(PendingRead& read)
+{
+    if (read.draining) {
+        drain(read);
+        return;
+    }
+    read.lastProgress = std::chrono::steady_clock::now();
+    if (readPipe(read.fd, &read.data, bytesPerWakeUp, read.answered)) {
+        read.done = true;
+        read.notifier->setEnabled(false);
+    }
+    qsizetype bytes = 0;
+    for (const auto& p : pending) {
+        bytes += p->data.size();
+    }
+    const bool tooLarge = bytes > clipboardcontent::maxSavedBytes;
+    if (!tooLarge && !std::all_of(pending.begin(), pending.end(),
+                                  [](const auto& p) { return p->done; })) {
+        readDeadline.start(readSilence);
+        return;
+    }
+    // Not inside the notifier's own signal: finishing deletes it. By then the deadline may have
+    // ended this read and another one begun, which is not this one's to finish.
+    const auto stop = tooLarge ? clipboardcontent::ReadStop::TooLarge
+                               : clipboardcontent::ReadStop::Ended;
+    QTimer::singleShot(0, &context, [this, stop, number = readNumber] {
+        if (reading && readNumber == number) {
+            finishRead(stop);
+        }
+    });
+}
+
+void WlrootsConnection::drain(PendingRead& read)
+{
+    bool answered = false;
+    const auto now = std::chrono::steady_clock::now();
+    const bool ended = readPipe(read.fd, nullptr, bytesPerWakeUp, answered);
+    if (!ended && now - read.lastProgress < drainSilence) {
+        read.lastProgress = now;
+        return;
+    }
+    qCDebug(lcTransferWayland) << "a given-up read of" << read.type
+                               << (ended ? "ended" : "stayed silent; closed");
+    closeRead(read);
+    // Not inside the notifier's own signal: the read goes with its notifier.
+    QTimer::singleShot(0, &context, [this] {
+        std::erase_if(draining, [](const auto& r) { return r->fd < 0; });
+    });
+}
+
+void WlrootsConnection::finishRead(clipboardcontent::ReadStop stop)
 {
     if (!reading) {
         return;
@@ -209,9 +276,19 @@ void WlrootsConnection::finishRead()
         }
     }
     const clipboardcontent::ReadEnd end =
-        clipboardcontent::endOfRead(std::move(answered), pending.size(), true);
+        clipboardcontent::endOfRead(std::move(answered), pending.size(), true, stop);
     qCDebug(lcTransferWayland) << "clipboard read:" << end.content.size() << "of" << pending.size()
-                               << "types" << (end.complete ? "" : "(incomplete)");
+                               << "types," << clipboardcontent::describe(stop)
+                               << (end.complete ? "" : "(incomplete)");
+    // The reads still open are read to their end, their data thrown away.
+    for (auto& read : pending) {
+        if (!read->done && read->fd >= 0) {
+            read->draining = true;
+            read->data = QByteArray();
+            read->lastProgress = std::chrono::steady_clock::now();
+            draining.push_back(std::move(read));
+        }
+    }
     cancelRead();
     if (clipboard != nullptr) {
         emit clipboard->clipboardRead(end.content, end.complete);
@@ -221,21 +298,25 @@ void WlrootsConnection::finishRead()
 void WlrootsConnection::cancelRead()
 {
     for (auto& read : pending) {
-        if (read->notifier) {
-            read->notifier->setEnabled(false);
-            read->notifier.release()->deleteLater();
-        }
-        if (read->fd >= 0) {
-            ::close(read->fd);
+        if (read) {
+            closeRead(*read);
         }
     }
     pending.clear();
     reading = false;
 }
 
-void WlrootsClipboard::readClipboard(std::chrono::milliseconds budget)
+void WlrootsClipboard::readClipboard(std::chrono::milliseconds silence)
 {
     m_w->cancelRead();
+    // An owner silent since its read was given up (one that is stopped) writes no more.
+    std::erase_if(m_w->draining, [](const auto& read) {
+        if (std::chrono::steady_clock::now() - read->lastProgress < drainSilence) {
+            return false;
+        }
+        closeRead(*read);
+        return true;
+    });
     if (!m_w->hasClipboard()) {
         QTimer::singleShot(0, this, [this] { emit clipboardRead({}, false); });
         return;
@@ -249,9 +330,10 @@ void WlrootsClipboard::readClipboard(std::chrono::milliseconds budget)
         QTimer::singleShot(0, this, [this] { emit clipboardRead({}, true); });
         return;
     }
-    // Every type at once, each through a pipe of its own, read as the owner writes; the one
-    // budget bounds them all.
+    // Every type at once, each through a pipe of its own, read as the owner writes; the read
+    // ends when every pipe has, or when no owner has written for the silence.
     m_w->reading = true;
+    m_w->readSilence = silence;
     ++m_w->readNumber;
     QByteArrayList types;
     for (const QByteArray& type : m_w->selection.types) {
@@ -282,7 +364,7 @@ void WlrootsClipboard::readClipboard(std::chrono::milliseconds budget)
         QTimer::singleShot(0, this, [this] { emit clipboardRead({}, true); });
         return;
     }
-    m_w->readDeadline.start(budget);
+    m_w->readDeadline.start(silence);
 }
 
 bool WlrootsClipboard::offer(const ClipboardContent& content)

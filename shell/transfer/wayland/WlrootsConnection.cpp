@@ -107,7 +107,8 @@ WlrootsConnection::WlrootsConnection()
     afterDispatch.clear();
 
     readDeadline.setSingleShot(true);
-    QObject::connect(&readDeadline, &QTimer::timeout, &context, [this] { finishRead(); });
+    QObject::connect(&readDeadline, &QTimer::timeout, &context,
+                     [this] { finishRead(clipboardcontent::ReadStop::Silent); });
     const int fd = wl_display_get_fd(display);
     writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
     writeNotifier->setEnabled(false);
@@ -135,6 +136,11 @@ WlrootsConnection::~WlrootsConnection()
     }
     writeNotifier.reset();
     cancelRead();
+    for (auto& read : draining) {
+        read->notifier.reset();
+        ::close(read->fd);
+    }
+    draining.clear();
     if (display == nullptr) {
         return;
     }

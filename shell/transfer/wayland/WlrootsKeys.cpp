@@ -52,6 +52,16 @@ bool WlrootsConnection::makeKeyboard()
         return false;
     }
     controlCode = evdevCodeOf(keymap, XKB_KEY_Control_L);
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap);
+         code <= xkb_keymap_max_keycode(keymap); ++code) {
+        const xkb_keysym_t* syms = nullptr;
+        if (code >= 8 && xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) == 1) {
+            const char32_t character = xkb_keysym_to_utf32(syms[0]);
+            if (character >= 0x20 && !characterCodes.contains(character)) {
+                characterCodes[character] = code - 8;
+            }
+        }
+    }
     vCode = evdevCodeOf(keymap, XKB_KEY_v);
     const xkb_mod_index_t control = xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_CTRL);
     controlMask = control == XKB_MOD_INVALID ? 0 : 1U << control;
@@ -142,4 +152,30 @@ void WlrootsKeys::endPaste()
     zwp_virtual_keyboard_v1_modifiers(m_w->keyboard, 0, 0, 0, 0);
     m_w->controlDown = m_w->vDown = false;
     m_w->flush();
+}
+
+void WlrootsKeys::typeText(const QString& text)
+{
+    bool done = m_w->hasKeyboard() && m_w->makeKeyboard();
+    std::vector<std::uint32_t> codes;
+    for (const char32_t character : text.toUcs4()) {
+        const auto found = m_w->characterCodes.find(character);
+        if (found == m_w->characterCodes.end()) {
+            done = false;
+            break;
+        }
+        codes.push_back(found->second);
+    }
+    if (done) {
+        // One connection, in order: each release follows its press.
+        const std::uint32_t time = millisecondsNow();
+        for (const std::uint32_t code : codes) {
+            zwp_virtual_keyboard_v1_key(m_w->keyboard, time, code, keyPressed);
+            zwp_virtual_keyboard_v1_key(m_w->keyboard, time, code, keyReleased);
+        }
+        m_w->flush();
+        done = !m_w->broken();
+    }
+    QMetaObject::invokeMethod(
+        this, [this, done] { emit textTyped(done); }, Qt::QueuedConnection);
 }

@@ -4,8 +4,8 @@
 
 class WlrootsConnection;
 
-// The keys of a compositor that offers a virtual keyboard: Ctrl+V on a keyboard of this
-// process's own, with a keymap of its own made at the first F2.
+// The keys of a compositor that offers a virtual keyboard: Ctrl+V, or characters typed one by
+// one, on a keyboard of this process's own, with a keymap of its own made at the first F2.
 class WlrootsKeys : public KeyRole {
     Q_OBJECT
 
@@ -17,6 +17,7 @@ public:
     bool modifiersHeld() override;
     bool sendPaste() override;
     void endPaste() override;
+    void typeText(const QString& text) override;
 
 private:
     WlrootsConnection* m_w;

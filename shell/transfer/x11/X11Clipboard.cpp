@@ -15,6 +15,8 @@ namespace {
 
 // How long the exit waits for the clipboard manager to take the content over.
 constexpr int managerTimeoutMs = 2000;
+// How long an abandoned format's owner may stay silent before its property is used again.
+constexpr int abandonedTimeoutMs = 10000;
 
 // The child's side of ClipboardKeeper: serves the content on a connection of its own until
 // another program takes the clipboard and the INCR transfers still going are done, or the
@@ -91,6 +93,28 @@ X11Clipboard::~X11Clipboard()
     m_x->clipboard = nullptr;
 }
 
+std::vector<xcb_atom_t> X11Connection::freeReadProperties(std::size_t count)
+{
+    // An abandoned format whose owner has long stopped is let go: its property is free again.
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(abandoned, [&](const Abandoned& a) {
+        return now - a.lastSeen > std::chrono::milliseconds(abandonedTimeoutMs);
+    });
+    std::vector<xcb_atom_t> free;
+    for (std::size_t i = 0; free.size() < count; ++i) {
+        if (i == readProperties.size()) {
+            const QByteArray name = "PARADON_FORMAT_" + QByteArray::number(qsizetype(i));
+            readProperties.push_back(atomOf(c, askForAtom(c, name.constData())));
+        }
+        const xcb_atom_t property = readProperties[i];
+        if (std::none_of(abandoned.begin(), abandoned.end(),
+                         [&](const Abandoned& a) { return a.property == property; })) {
+            free.push_back(property);
+        }
+    }
+    return free;
+}
+
 void X11Connection::startFormatReads(xcb_get_property_reply_t* targets)
 {
     // The owner's answer names its formats; the ones that describe the selection or act on it
@@ -123,20 +147,16 @@ void X11Connection::startFormatReads(xcb_get_property_reply_t* targets)
         }
     }
     // Properties of its own for each format, so that all are asked for at once and answered in
-    // any order within the one budget.
-    while (readProperties.size() < pending.size()) {
-        const QByteArray name =
-            "PARADON_FORMAT_" + QByteArray::number(qsizetype(readProperties.size()));
-        readProperties.push_back(atomOf(c, askForAtom(c, name.constData())));
-    }
+    // any order.
+    const std::vector<xcb_atom_t> properties = freeReadProperties(pending.size());
     for (std::size_t i = 0; i < pending.size(); ++i) {
-        pending[i].property = readProperties[i];
+        pending[i].property = properties[i];
         xcb_convert_selection(c, window, atoms.clipboard, pending[i].target, pending[i].property,
                               XCB_CURRENT_TIME);
     }
     xcb_flush(c);
     if (pending.empty()) {
-        finishRead();
+        finishRead(clipboardcontent::ReadStop::Ended);
     }
 }
 
@@ -156,8 +176,16 @@ void X11Connection::formatAnswered(const xcb_selection_notify_event_t& notify)
         if (!value) {
             found->done = true;
         } else if (value->type == atoms.incr) {
-            // The delete above asked the owner for the first chunk.
+            // The delete above asked the owner for the first chunk. The value is a lower bound
+            // of the size.
             found->incremental = true;
+            if (xcb_get_property_value_length(value.get()) >= 4) {
+                found->announced =
+                    qsizetype(*static_cast<const std::uint32_t*>(xcb_get_property_value(value.get())));
+                if (found->announced <= clipboardcontent::maxSavedBytes) {
+                    found->format.data.reserve(found->announced);
+                }
+            }
         } else {
             found->format.type = atomName(c, value->type);
             found->format.unitBits = value->format;
@@ -166,10 +194,7 @@ void X11Connection::formatAnswered(const xcb_selection_notify_event_t& notify)
             found->done = true;
         }
     }
-    if (std::all_of(pending.begin(), pending.end(),
-                    [](const PendingFormat& f) { return f.done; })) {
-        finishRead();
-    }
+    progressed();
 }
 
 void X11Connection::incrementalChunk(PendingFormat& format)
@@ -185,13 +210,29 @@ void X11Connection::incrementalChunk(PendingFormat& format)
         format.format.unitBits = value->format;
         format.format.data += bytesOf(value.get());
     }
-    if (std::all_of(pending.begin(), pending.end(),
-                    [](const PendingFormat& f) { return f.done; })) {
-        finishRead();
+    progressed();
+}
+
+void X11Connection::progressed()
+{
+    if (!reading) {
+        return;
+    }
+    qsizetype bytes = 0;
+    for (const PendingFormat& format : pending) {
+        bytes += std::max(format.format.data.size(), format.announced);
+    }
+    if (bytes > clipboardcontent::maxSavedBytes) {
+        finishRead(clipboardcontent::ReadStop::TooLarge);
+    } else if (std::all_of(pending.begin(), pending.end(),
+                           [](const PendingFormat& f) { return f.done; })) {
+        finishRead(clipboardcontent::ReadStop::Ended);
+    } else {
+        readDeadline.start(readSilence);
     }
 }
 
-void X11Connection::finishRead()
+void X11Connection::finishRead(clipboardcontent::ReadStop stop)
 {
     if (!reading) {
         return;
@@ -199,22 +240,56 @@ void X11Connection::finishRead()
     reading = false;
     readDeadline.stop();
     ClipboardContent answered;
+    const auto now = std::chrono::steady_clock::now();
     for (PendingFormat& format : pending) {
         if (format.answered) {
             answered.push_back(std::move(format.format));
+        } else if (!format.done) {
+            abandoned.push_back({format.target, format.property, format.incremental, now});
         }
     }
     const clipboardcontent::ReadEnd end =
-        clipboardcontent::endOfRead(std::move(answered), pending.size(), targetsAnswered);
+        clipboardcontent::endOfRead(std::move(answered), pending.size(), targetsAnswered, stop);
     qCDebug(lcTransferX11) << "clipboard read:" << end.content.size() << "of" << pending.size()
-                           << "formats" << (end.complete ? "" : "(incomplete)");
+                           << "formats," << clipboardcontent::describe(stop)
+                           << (end.complete ? "" : "(incomplete)");
     pending.clear();
     if (clipboard != nullptr) {
         emit clipboard->clipboardRead(end.content, end.complete);
     }
 }
 
-void X11Clipboard::readClipboard(std::chrono::milliseconds budget)
+void X11Connection::drainAbandoned(xcb_atom_t property, bool answered)
+{
+    const auto found = std::find_if(abandoned.begin(), abandoned.end(),
+                                    [&](const Abandoned& a) { return a.property == property; });
+    if (found == abandoned.end()) {
+        return;
+    }
+    found->lastSeen = std::chrono::steady_clock::now();
+    // Only the type and size: the bytes themselves are not wanted.
+    ReplyPtr<xcb_get_property_reply_t> value(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!value || value->type == XCB_NONE) {
+        // Nothing there: the owner refused, or what it sent was deleted already.
+        if (answered && !found->incremental) {
+            abandoned.erase(found);
+        }
+        return;
+    }
+    const bool start = value->type == atoms.incr;
+    const bool last = found->incremental && !start && value->bytes_after == 0;
+    xcb_delete_property(c, window, property);
+    xcb_flush(c);
+    if (start) {
+        found->incremental = true;
+    } else if (!found->incremental || last) {
+        qCDebug(lcTransferX11) << "an abandoned format's transfer ended";
+        abandoned.erase(found);
+    }
+}
+
+void X11Clipboard::readClipboard(std::chrono::milliseconds silence)
 {
     if (!m_x->isConnected()) {
         QTimer::singleShot(0, this, [this] { emit clipboardRead({}, false); });
@@ -224,6 +299,7 @@ void X11Clipboard::readClipboard(std::chrono::milliseconds budget)
     m_x->pending.clear();
     m_x->targetsAnswered = false;
     m_x->reading = true;
+    m_x->readSilence = silence;
     ReplyPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
         c, xcb_get_selection_owner(c, m_x->atoms.clipboard), nullptr));
     const ClipboardContent own = m_x->ownContent();
@@ -242,7 +318,7 @@ void X11Clipboard::readClipboard(std::chrono::milliseconds budget)
     xcb_convert_selection(c, m_x->window, m_x->atoms.clipboard, m_x->atoms.targets,
                           m_x->atoms.readTargets, XCB_CURRENT_TIME);
     xcb_flush(c);
-    m_x->readDeadline.start(budget);
+    m_x->readDeadline.start(silence);
 }
 
 bool X11Clipboard::offer(const ClipboardContent& content)

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -80,12 +81,28 @@ public:
         bool done = false;
         bool answered = false;
         bool incremental = false;
+        // The size an INCR transfer announced: at least this many bytes will come.
+        qsizetype announced = 0;
     };
     bool reading = false;
     bool targetsAnswered = false;
     std::vector<PendingFormat> pending;
     std::vector<xcb_atom_t> readProperties;
+    // Restarted whenever the owner answers or sends a chunk: the read ends once the owner has
+    // been silent this long.
+    std::chrono::milliseconds readSilence{0};
     QTimer readDeadline;
+    // Formats a read gave up before the owner answered, or in the middle of their INCR
+    // transfer. An owner that answers later, or sends chunk after chunk, waits for each property
+    // to be deleted before it goes on, and would serve nobody else meanwhile: what it sends is
+    // deleted unread until its transfer ends. Their properties are not used again until then.
+    struct Abandoned {
+        xcb_atom_t target = XCB_ATOM_NONE;
+        xcb_atom_t property = XCB_ATOM_NONE;
+        bool incremental = false;
+        std::chrono::steady_clock::time_point lastSeen;
+    };
+    std::vector<Abandoned> abandoned;
 
     void serveLoop();
     void stopServing();
@@ -94,7 +111,15 @@ public:
     void startFormatReads(xcb_get_property_reply_t* targets);
     void formatAnswered(const xcb_selection_notify_event_t& notify);
     void incrementalChunk(PendingFormat& format);
-    void finishRead();
+    // The owner answered or sent a chunk: the silence starts anew, unless the content has grown
+    // too large to save.
+    void progressed();
+    void finishRead(clipboardcontent::ReadStop stop);
+    // Deletes what the owner put in an abandoned format's property, so that it goes on to the
+    // end of its transfer.
+    void drainAbandoned(xcb_atom_t property, bool answered);
+    // Properties for the formats of a read, none of them in use by an abandoned one.
+    std::vector<xcb_atom_t> freeReadProperties(std::size_t count);
     xcb_timestamp_t now();
     bool ownsClipboard() const
     {

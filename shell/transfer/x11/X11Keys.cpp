@@ -2,6 +2,7 @@
 
 #include "shell/transfer/x11/X11Connection.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <dlfcn.h>
 #include <utility>
@@ -155,6 +156,7 @@ bool X11Keys::sendPaste()
 
 void X11Keys::endPaste()
 {
+    returnLentKeys();
     if (!m_x->isConnected() || m_x->borrowedKey == 0) {
         return;
     }
@@ -162,4 +164,94 @@ void X11Keys::endPaste()
     xcb_change_keyboard_mapping(m_x->c, 1, m_x->borrowedKey, m_x->keysymsPerKeycode, none.data());
     xcb_flush(m_x->c);
     m_x->borrowedKey = 0;
+}
+
+void X11Keys::typeText(const QString& text)
+{
+    const auto typed = [this](bool done) {
+        QMetaObject::invokeMethod(
+            this, [this, done] { emit textTyped(done); }, Qt::QueuedConnection);
+    };
+    if (!canTypeKeys()) {
+        typed(false);
+        return;
+    }
+    returnLentKeys();
+    xcb_connection_t* c = m_x->c;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_keycode_t first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    ReplyPtr<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, first, std::uint8_t(count)), nullptr));
+    if (!mapping) {
+        typed(false);
+        return;
+    }
+    const int per = mapping->keysyms_per_keycode;
+    std::vector<xcb_keysym_t> syms(xcb_get_keyboard_mapping_keysyms(mapping.get()),
+                                   xcb_get_keyboard_mapping_keysyms(mapping.get()) + count * per);
+    // The key gives the keysym without Shift in the first group and in the second (where the
+    // layout has one): whichever group is active, it types that character.
+    const auto keyFor = [&](xcb_keysym_t keysym) -> xcb_keycode_t {
+        for (int i = 0; i < count; ++i) {
+            const xcb_keysym_t* row = syms.data() + i * per;
+            if (row[0] == keysym && (per < 3 || row[2] == keysym || row[2] == 0)) {
+                return xcb_keycode_t(first + i);
+            }
+        }
+        return 0;
+    };
+    std::vector<xcb_keycode_t> codes;
+    for (const char32_t ch : text.toUcs4()) {
+        // Latin-1 keysyms are the characters' own code points; the others are offset.
+        const xcb_keysym_t keysym = ch < 0x100 ? xcb_keysym_t(ch) : xcb_keysym_t(0x01000000 | ch);
+        xcb_keycode_t code = keyFor(keysym);
+        if (code == 0) {
+            // A keycode without symbols, lent to the character in every column.
+            for (int i = count - 1; i >= 0 && code == 0; --i) {
+                xcb_keysym_t* row = syms.data() + i * per;
+                if (std::all_of(row, row + per, [](xcb_keysym_t s) { return s == 0; })) {
+                    code = xcb_keycode_t(first + i);
+                    std::fill(row, row + per, keysym);
+                }
+            }
+            if (code == 0) {
+                qCDebug(lcTransferX11) << "no keycode left to lend to" << QChar(char16_t(ch));
+                returnLentKeys();
+                typed(false);
+                return;
+            }
+            xcb_change_keyboard_mapping(c, 1, code, std::uint8_t(per), syms.data() + (code - first) * per);
+            m_lentKeys.push_back(code);
+            m_x->keysymsPerKeycode = std::uint8_t(per);
+        }
+        codes.push_back(code);
+    }
+    for (const xcb_keycode_t code : codes) {
+        xtestLibrary().fakeInput(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xtestLibrary().fakeInput(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    // A round trip: the server has queued every key before the typing is reported done.
+    ReplyPtr<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!m_lentKeys.empty()) {
+        // The receiver reads the lent keys with the mapping of their time; they go back once it
+        // has had them.
+        QTimer::singleShot(1000, this, [this] { returnLentKeys(); });
+    }
+    typed(sync != nullptr);
+}
+
+void X11Keys::returnLentKeys()
+{
+    if (m_lentKeys.empty() || !m_x->isConnected()) {
+        m_lentKeys.clear();
+        return;
+    }
+    std::vector<xcb_keysym_t> none(m_x->keysymsPerKeycode, 0);
+    for (const std::uint8_t code : m_lentKeys) {
+        xcb_change_keyboard_mapping(m_x->c, 1, code, m_x->keysymsPerKeycode, none.data());
+    }
+    xcb_flush(m_x->c);
+    m_lentKeys.clear();
 }

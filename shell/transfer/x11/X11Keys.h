@@ -2,10 +2,14 @@
 
 #include "shell/transfer/roles/KeyRole.h"
 
+#include <cstdint>
+#include <vector>
+
 class X11Connection;
 
 // The keys of an X11 display, through XTest (libxcb-xtest, opened at the first F2): Ctrl+V, with
-// a keycode lent to "v" where the keyboard layout has none.
+// a keycode lent to "v" where the keyboard layout has none, and characters typed one by one,
+// each on a keycode lent to it where no key of the layout gives it in every group.
 class X11Keys : public KeyRole {
     Q_OBJECT
 
@@ -17,7 +21,12 @@ public:
     bool modifiersHeld() override;
     bool sendPaste() override;
     void endPaste() override;
+    void typeText(const QString& text) override;
 
 private:
+    // Gives back the keycodes lent to typed characters.
+    void returnLentKeys();
+
     X11Connection* m_x;
+    std::vector<std::uint8_t> m_lentKeys;
 };
