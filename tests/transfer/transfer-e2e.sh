@@ -374,7 +374,8 @@ run_slow() {
     check_pings
     grep -q "answered image/png" "$work/owner.out" || fail "the image was not asked for"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    xclip -selection clipboard -t image/png -o >"$work/after.png"
+    xclip -selection clipboard -t image/png -o >"$work/after.png" 2>/dev/null ||
+        fail "the clipboard lost its image"
     cmp -s "$work/before.png" "$work/after.png" || fail "the image did not come back as it was"
     expect_received "2500000"
     stop_program
