@@ -18,11 +18,6 @@ constexpr std::chrono::milliseconds pollInterval = 5ms;
 // clipboard manager re-offering the number from newer content.
 constexpr std::chrono::milliseconds replacementBudget = 150ms;
 
-ClipboardFormat format(const char* name, const char* type, const QByteArray& data)
-{
-    return ClipboardFormat{QByteArray(name), QByteArray(type), 8, data};
-}
-
 qint64 millisecondsOf(const QElapsedTimer& timer)
 {
     return timer.isValid() ? timer.elapsed() : -1;
@@ -38,38 +33,6 @@ TransferSteps::Timing TransferSteps::defaultTiming()
     // receiver that asks twice (first for a format it prefers) finish before the content changes
     // under it.
     return Timing{1500ms, 1000ms, 500ms, 2000ms, 50ms};
-}
-
-ClipboardContent TransferSteps::numberContent(const QString& number)
-{
-    const QByteArray text = number.toUtf8();
-    return {
-        // GTK programs ask for the UTF-8 MIME type first; X11 programs for the text atoms.
-        format("text/plain;charset=utf-8", "text/plain;charset=utf-8", text),
-        format("UTF8_STRING", "UTF8_STRING", text),
-        format("text/plain", "text/plain", text),
-        // The number is ASCII, so Latin-1 and the compound text are the same bytes.
-        format("STRING", "STRING", text),
-        format("TEXT", "STRING", text),
-        // The short-lived number stays out of clipboard managers' histories: KDE's Klipper and
-        // CopyQ from version 8 skip content with this mark; CopyQ before 8 skips content marked
-        // hidden, later versions also secret.
-        format("x-kde-passwordManagerHint", "x-kde-passwordManagerHint", "secret"),
-        format("application/x-copyq-hidden", "application/x-copyq-hidden", "1"),
-        format("application/x-copyq-secret", "application/x-copyq-secret", "1"),
-    };
-}
-
-QString TransferSteps::textOf(const ClipboardContent& content)
-{
-    for (const char* name : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"}) {
-        for (const ClipboardFormat& candidate : content) {
-            if (candidate.name == name) {
-                return QString::fromUtf8(candidate.data);
-            }
-        }
-    }
-    return {};
 }
 
 TransferSteps::TransferSteps(const TransferDesktop& desktop, QObject* parent)
@@ -450,32 +413,6 @@ void TransferSteps::leaveNumberOnClipboard(const QString& message)
         emit messageForUser(message);
     }
     end();
-}
-
-QString TransferSteps::noKeysHereMessage()
-{
-    return tr("Değer panoya kopyalandı, ancak bu masaüstünde kendiliğinden yapıştırılamıyor. "
-              "Ctrl+V ile yapıştırabilirsiniz.");
-}
-
-QString TransferSteps::consentRefusedMessage()
-{
-    // The desktop does not ask again in the same run (a refusal holds for the run); Paradon
-    // started anew asks at its first F2.
-    return tr("Değer panoya kopyalandı, ancak tuşlara basma izni verilmedi. Ctrl+V ile "
-              "yapıştırabilirsiniz. İzin, Paradon yeniden açıldığında ilk F2'de yeniden sorulur.");
-}
-
-QString TransferSteps::keysFailedMessage()
-{
-    return tr("Değer panoya kopyalandı, ancak tuşlara basılamadı. "
-              "Ctrl+V ile yapıştırabilirsiniz.");
-}
-
-QString TransferSteps::clipboardKeptMessage()
-{
-    return tr("Panodaki içerik eksiksiz saklanamadı (çok büyük ya da onu sunan program yanıt "
-              "vermiyor). İçerik kaybolmasın diye pano değiştirilmedi ve değer yazılamadı.");
 }
 
 void TransferSteps::noteClipboardRequest(WindowRole::WindowId requestor, bool forContent)
