@@ -170,14 +170,24 @@ void TransferSteps::clipboardRead(const ClipboardContent& content, bool complete
     saved(content);
 }
 
+bool TransferSteps::focusLeftDuringTheSave()
+{
+    // The user went on to another window while the clipboard was read: the keys would land
+    // where the user works now.
+    const WindowRole::Window active = m_windows.activeWindow();
+    if (active.id != 0 && !m_windows.isOwnWindow(active.id)) {
+        qCDebug(lcTransfer) << "the focus left the window during the save; nothing typed";
+        return true;
+    }
+    return false;
+}
+
 void TransferSteps::typeInsteadOfSaving()
 {
     qCDebug(lcTransfer).nospace() << "the clipboard could not be saved whole in "
                                   << m_sinceF2.elapsed() << " ms; it stays as it is";
     m_clipboardKept = true;
-    const WindowRole::Window active = m_windows.activeWindow();
-    if (active.id != 0 && !m_windows.isOwnWindow(active.id)) {
-        qCDebug(lcTransfer) << "the focus left the window during the save; nothing typed";
+    if (focusLeftDuringTheSave()) {
         end();
         return;
     }
@@ -198,11 +208,7 @@ void TransferSteps::saved(const ClipboardContent& content)
                  clipboardcontent::isContent);
     const qint64 savedAt = m_sinceF2.elapsed();
 
-    // The user went on to another window while the clipboard was read: the keys would land
-    // where the user works now.
-    const WindowRole::Window active = m_windows.activeWindow();
-    if (active.id != 0 && !m_windows.isOwnWindow(active.id)) {
-        qCDebug(lcTransfer) << "the focus left the window during the save; nothing typed";
+    if (focusLeftDuringTheSave()) {
         end();
         return;
     }

@@ -125,6 +125,8 @@ private:
     static QString clipboardKeptMessage();
     // The user's clipboard could not be saved whole: it is not taken, and the number typed.
     void typeInsteadOfSaving();
+    // Whether another program's window became the active one while the clipboard was read.
+    bool focusLeftDuringTheSave();
     void finishWaiting();
     void replacementRead(const ClipboardContent& content);
     // Ends a transfer that put the number on the clipboard but typed nothing.

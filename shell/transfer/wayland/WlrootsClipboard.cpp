@@ -168,7 +168,8 @@ namespace {
 // The most one wake-up of a read takes from its pipe before the event loop runs again: a large
 // content arrives over several, with the window answering in between.
 constexpr qsizetype bytesPerWakeUp = qsizetype(4) << 20;
-// How long a drained owner may stay silent before its pipe is closed all the same.
+// How long a drained owner may stay silent before its pipe is closed all the same (looked at
+// when the next read begins).
 constexpr auto drainSilence = std::chrono::seconds(10);
 
 // Reads what the pipe holds, up to limit bytes, into data (or nowhere); true once the pipe has
@@ -247,14 +248,11 @@ void WlrootsConnection::readable(PendingRead& read)
 void WlrootsConnection::drain(PendingRead& read)
 {
     bool answered = false;
-    const auto now = std::chrono::steady_clock::now();
-    const bool ended = readPipe(read.fd, nullptr, bytesPerWakeUp, answered);
-    if (!ended && now - read.lastProgress < drainSilence) {
-        read.lastProgress = now;
+    if (!readPipe(read.fd, nullptr, bytesPerWakeUp, answered)) {
+        read.lastProgress = std::chrono::steady_clock::now();
         return;
     }
-    qCDebug(lcTransferWayland) << "a given-up read of" << read.type
-                               << (ended ? "ended" : "stayed silent; closed");
+    qCDebug(lcTransferWayland) << "a given-up read of" << read.type << "ended";
     closeRead(read);
     // Not inside the notifier's own signal: the read goes with its notifier.
     QTimer::singleShot(0, &context, [this] {

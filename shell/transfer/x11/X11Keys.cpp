@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <dlfcn.h>
 #include <utility>
 #include <xcb/xtest.h>
@@ -38,6 +39,31 @@ const XTestLibrary& xtestLibrary()
         return loaded;
     }();
     return library;
+}
+
+// The keyboard mapping of every keycode: per keysyms a row, from the first keycode on.
+struct KeyboardMapping {
+    xcb_keycode_t first = 0;
+    int count = 0;
+    int per = 0;
+    std::vector<xcb_keysym_t> syms;
+};
+
+std::optional<KeyboardMapping> keyboardMapping(xcb_connection_t* c)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    KeyboardMapping mapping;
+    mapping.first = setup->min_keycode;
+    mapping.count = setup->max_keycode - setup->min_keycode + 1;
+    ReplyPtr<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, mapping.first, std::uint8_t(mapping.count)), nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    mapping.per = reply->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    mapping.syms.assign(syms, syms + mapping.count * mapping.per);
+    return mapping;
 }
 
 constexpr xcb_keysym_t keysymV = 0x0076;
@@ -95,16 +121,14 @@ bool X11Keys::sendPaste()
         return false;
     }
     xcb_connection_t* c = m_x->c;
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const xcb_keycode_t first = setup->min_keycode;
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    ReplyPtr<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, first, std::uint8_t(count)), nullptr));
+    const std::optional<KeyboardMapping> mapping = keyboardMapping(c);
     if (!mapping) {
         return false;
     }
-    const int per = mapping->keysyms_per_keycode;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const xcb_keycode_t first = mapping->first;
+    const int count = mapping->count;
+    const int per = mapping->per;
+    const xcb_keysym_t* syms = mapping->syms.data();
     auto keycodeOf = [&](xcb_keysym_t wanted, int column) -> xcb_keycode_t {
         for (int i = 0; i < count; ++i) {
             if (column < per && syms[i * per + column] == wanted) {
@@ -178,18 +202,15 @@ void X11Keys::typeText(const QString& text)
     }
     returnLentKeys();
     xcb_connection_t* c = m_x->c;
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const xcb_keycode_t first = setup->min_keycode;
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    ReplyPtr<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, first, std::uint8_t(count)), nullptr));
+    std::optional<KeyboardMapping> mapping = keyboardMapping(c);
     if (!mapping) {
         typed(false);
         return;
     }
-    const int per = mapping->keysyms_per_keycode;
-    std::vector<xcb_keysym_t> syms(xcb_get_keyboard_mapping_keysyms(mapping.get()),
-                                   xcb_get_keyboard_mapping_keysyms(mapping.get()) + count * per);
+    const xcb_keycode_t first = mapping->first;
+    const int count = mapping->count;
+    const int per = mapping->per;
+    std::vector<xcb_keysym_t>& syms = mapping->syms;
     // The key gives the keysym without Shift in the first group and in the second (where the
     // layout has one): whichever group is active, it types that character.
     const auto keyFor = [&](xcb_keysym_t keysym) -> xcb_keycode_t {
