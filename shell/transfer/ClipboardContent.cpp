@@ -35,6 +35,19 @@ ReadEnd endOfRead(ClipboardContent answered, std::size_t asked, bool listed, Rea
     return {contentOnly(std::move(answered)), true};
 }
 
+bool appendRead(QByteArray& data, const char* bytes, qsizetype length)
+{
+    if (length > maxSavedBytes - data.size()) {
+        return false;
+    }
+    constexpr qsizetype megabyte = qsizetype(1) << 20;
+    if (data.size() + length > megabyte && data.capacity() < data.size() + length) {
+        data.reserve(maxSavedBytes);
+    }
+    data.append(bytes, length);
+    return true;
+}
+
 const char* describe(ReadStop stop)
 {
     switch (stop) {

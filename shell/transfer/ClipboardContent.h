@@ -41,6 +41,13 @@ bool isContent(const ClipboardFormat& format);
 // The content without what isContent() leaves out, in the owner's order.
 ClipboardContent contentOnly(ClipboardContent content);
 
+// Appends what a read brought to a format's data, unless that would take the data past
+// maxSavedBytes: false then, and nothing is appended. Past its first megabyte the data gets room
+// for the largest content that is saved, once: a buffer that grows by doubling copies itself
+// whole each time (tens of milliseconds at tens of megabytes, on the thread that reads), while
+// room never written costs no memory.
+bool appendRead(QByteArray& data, const char* bytes, qsizetype length);
+
 // Why a read of the clipboard stopped: every format it asked for ended (answered or refused by
 // the owner), the owner fell silent before they had, or the content grew past maxSavedBytes.
 enum class ReadStop { Ended, Silent, TooLarge };

@@ -62,6 +62,21 @@ private slots:
         QCOMPARE(end.complete, complete);
         QVERIFY(end.content == content);
     }
+
+    void aReadStopsTakingAtTheSavedContentsLimit()
+    {
+        using clipboardcontent::maxSavedBytes;
+        const QByteArray chunk(1 << 20, 'x');
+        QByteArray data(maxSavedBytes - chunk.size() - 1, 'y');
+        // Up to the limit every byte is taken, in order.
+        QVERIFY(clipboardcontent::appendRead(data, chunk.constData(), chunk.size()));
+        QVERIFY(clipboardcontent::appendRead(data, "z", 1));
+        QCOMPARE(data.size(), maxSavedBytes);
+        QCOMPARE(data.back(), 'z');
+        // Past it nothing is appended, and the reader is told so.
+        QVERIFY(!clipboardcontent::appendRead(data, "z", 1));
+        QCOMPARE(data.size(), maxSavedBytes);
+    }
 };
 
 QTEST_GUILESS_MAIN(ClipboardContentTest)

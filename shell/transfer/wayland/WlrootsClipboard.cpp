@@ -173,15 +173,18 @@ constexpr qsizetype bytesPerWakeUp = qsizetype(4) << 20;
 constexpr auto drainSilence = std::chrono::seconds(10);
 
 // Reads what the pipe holds, up to limit bytes, into data (or nowhere); true once the pipe has
-// ended, with answered telling whether it ended with the end of the data.
-bool readPipe(int fd, QByteArray* data, qsizetype limit, bool& answered)
+// ended, with answered telling whether it ended with the end of the data. tooLarge is set when
+// the data would have grown past what a saved content may hold.
+bool readPipe(int fd, QByteArray* data, qsizetype limit, bool& answered, bool& tooLarge)
 {
     char buffer[65536];
     for (qsizetype taken = 0; taken < limit;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
-            if (data != nullptr) {
-                data->append(buffer, got);
+            if (data != nullptr && !clipboardcontent::appendRead(*data, buffer, got)) {
+                // Past what a saved content may hold: the read stops taking.
+                tooLarge = true;
+                data = nullptr;
             }
             taken += got;
             continue;
@@ -220,7 +223,8 @@ void WlrootsConnection::readable(PendingRead& read)
         return;
     }
     read.lastProgress = std::chrono::steady_clock::now();
-    if (readPipe(read.fd, &read.data, bytesPerWakeUp, read.answered)) {
+    bool formatTooLarge = false;
+    if (readPipe(read.fd, &read.data, bytesPerWakeUp, read.answered, formatTooLarge)) {
         read.done = true;
         read.notifier->setEnabled(false);
     }
@@ -228,7 +232,7 @@ void WlrootsConnection::readable(PendingRead& read)
     for (const auto& p : pending) {
         bytes += p->data.size();
     }
-    const bool tooLarge = bytes > clipboardcontent::maxSavedBytes;
+    const bool tooLarge = formatTooLarge || bytes > clipboardcontent::maxSavedBytes;
     if (!tooLarge && !std::all_of(pending.begin(), pending.end(),
                                   [](const auto& p) { return p->done; })) {
         readDeadline.start(readSilence);
@@ -248,7 +252,8 @@ void WlrootsConnection::readable(PendingRead& read)
 void WlrootsConnection::drain(PendingRead& read)
 {
     bool answered = false;
-    if (!readPipe(read.fd, nullptr, bytesPerWakeUp, answered)) {
+    bool tooLarge = false;
+    if (!readPipe(read.fd, nullptr, bytesPerWakeUp, answered, tooLarge)) {
         read.lastProgress = std::chrono::steady_clock::now();
         return;
     }

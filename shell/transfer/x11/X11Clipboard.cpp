@@ -205,10 +205,13 @@ void X11Connection::incrementalChunk(PendingFormat& format)
     } else if (xcb_get_property_value_length(value.get()) == 0) {
         format.answered = true;
         format.done = true;
-    } else {
+    } else if (!clipboardcontent::appendRead(
+                   format.format.data, static_cast<const char*>(xcb_get_property_value(value.get())),
+                   xcb_get_property_value_length(value.get()))) {
+        format.tooLarge = true;
+    } else if (format.format.type.isEmpty()) {
         format.format.type = atomName(c, value->type);
         format.format.unitBits = value->format;
-        format.format.data += bytesOf(value.get());
     }
     progressed();
 }
@@ -219,10 +222,12 @@ void X11Connection::progressed()
         return;
     }
     qsizetype bytes = 0;
+    bool tooLarge = false;
     for (const PendingFormat& format : pending) {
         bytes += std::max(format.format.data.size(), format.announced);
+        tooLarge = tooLarge || format.tooLarge;
     }
-    if (bytes > clipboardcontent::maxSavedBytes) {
+    if (tooLarge || bytes > clipboardcontent::maxSavedBytes) {
         finishRead(clipboardcontent::ReadStop::TooLarge);
     } else if (std::all_of(pending.begin(), pending.end(),
                            [](const PendingFormat& f) { return f.done; })) {

@@ -83,6 +83,8 @@ public:
         bool incremental = false;
         // The size an INCR transfer announced: at least this many bytes will come.
         qsizetype announced = 0;
+        // Whether its chunks came to more than a saved content may hold.
+        bool tooLarge = false;
     };
     bool reading = false;
     bool targetsAnswered = false;
