@@ -70,11 +70,11 @@ done
 [ -n "$name" ] || fail "paradon did not connect to the accessibility bus"
 
 # The help window (Alt+S) and the About box (Alt+H) open next to the main window.
-xdotool windowactivate --sync "$window"
+activate "$window"
 xdotool key --clearmodifiers alt+s
 timeout 10 xdotool search --sync --onlyvisible --name '^AÇIKLAMALAR$' >/dev/null ||
     fail "Alt+S showed no help window"
-xdotool windowactivate --sync "$window"
+activate "$window"
 xdotool key --clearmodifiers alt+h
 windows=$(xdotool search --onlyvisible --class '^paradon$' | wc -l)
 

@@ -74,6 +74,17 @@ eventually() {
 visible_window() { search_windows --onlyvisible --name "$1" | head -1; }
 is_visible() { [ -n "$(visible_window "$1")" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Asks the window manager to activate window $1 and waits until it is active. xdotool's wait
+# dies of BadWindow when, under load, no window is active for a moment (it then asks a property
+# of window 0): it is asked again.
+activate() {
+    local try
+    for try in 1 2 3; do
+        xdotool windowactivate --sync "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
 logged() { grep -q "$1" "$work/program.log"; }
 
 # Qt's XEmbed window: a small square window of the program's class that is not the main window.

@@ -21,7 +21,7 @@ paradon=$!
 window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -n 1) ||
     fail "no window titled Paradon appeared"
 [ "$(xdotool getwindowname "$window")" = "Paradon" ] || fail "wrong window title"
-xdotool windowactivate --sync "$window"
+activate "$window"
 eventually [ "$(xdotool getactivewindow)" = "$window" ] || fail "the window did not become active"
 
 # The focus starts in the old-lira field.
@@ -73,11 +73,11 @@ shown || fail "the window went away again"
 # xdotool matches a name through Xlib's WM_NAME, which takes the title in the program's C
 # library encoding: in a C-locale session this is also what shows that "AÇIKLAMALAR" got there
 # right.
-xdotool windowactivate --sync "$window"
+activate "$window"
 xdotool key --clearmodifiers alt+s
 timeout 10 xdotool search --sync --onlyvisible --name '^AÇIKLAMALAR$' >/dev/null ||
     fail "Alt+S showed no help window"
-xdotool windowactivate --sync "$window"
+activate "$window"
 xdotool key --clearmodifiers alt+F4
 for _ in $(seq 100); do
     kill -0 "$paradon" 2>/dev/null || break

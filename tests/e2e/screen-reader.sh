@@ -118,7 +118,7 @@ pids+=("$plain")
 wait_for 15 is_visible '^Düz pencere$' || fail "the plain Qt window did not appear"
 plain_window=$(visible_window '^Düz pencere$')
 mark
-xdotool windowactivate --sync "$plain_window"
+activate "$plain_window"
 # Orca usually says the window when it sees it activated; the checks below are what count.
 wait_for 15 heard "" || echo "note: Orca said nothing when the plain window came up"
 sleep 1
@@ -136,7 +136,7 @@ pids+=($!)
 wait_for 15 is_visible '^Paradon$' || fail "no window titled Paradon appeared"
 window=$(visible_window '^Paradon$')
 mark
-xdotool windowactivate --sync "$window"
+activate "$window"
 wait_for 15 heard "" || echo "note: Orca said nothing when the program's window came up"
 sleep 1
 

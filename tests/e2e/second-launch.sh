@@ -47,7 +47,7 @@ other_window_in_front() {
     local other
     other=$(timeout 15 xdotool search --sync --onlyvisible --name '^Other$' | head -1) ||
         fail "zenity showed no window"
-    xdotool windowactivate --sync "$other"
+    activate "$other"
 }
 
 stop_all() {

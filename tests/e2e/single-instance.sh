@@ -231,7 +231,7 @@ activation)
     pids+=($!)
     other=$(timeout 15 xdotool search --sync --onlyvisible --name '^Other$' | head -1) ||
         fail "zenity showed no window"
-    xdotool windowactivate --sync "$other"
+    activate "$other"
     time=$("$SERVER_TIME")
     DESKTOP_STARTUP_ID="test-launcher-$$-0_TIME$time" launch
     [ "$status" -eq 0 ] || fail "the second launch ended with status $status"
@@ -240,7 +240,7 @@ activation)
     ;;
 field)
     start_first
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     eventually active_is "$window" || fail "the window did not become active"
     # The new-lira field, a number in it, its last two digits selected.
     xdotool key Tab

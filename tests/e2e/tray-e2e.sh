@@ -79,7 +79,7 @@ start_receiver() {
     pids+=("$receiver_pid")
     wait_for 15 is_visible '^Receiver$' || fail "the receiver did not appear"
     receiver=$(visible_window '^Receiver$')
-    xdotool windowactivate --sync "$receiver"
+    activate "$receiver"
     wait_for 5 active_is "$receiver" || fail "the receiver did not become active"
 }
 
@@ -88,7 +88,7 @@ start_program() {
     pids+=($!)
     wait_for 15 is_visible '^Paradon$' || fail "the program's window did not appear"
     window=$(visible_window '^Paradon$')
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     wait_for 5 active_is "$window" || fail "the program did not become active"
     xdotool type --delay 30 "$1"
 }
@@ -139,7 +139,7 @@ run_notray() {
     expect_user_clipboard
     expect_received 2500000
     has_tray_icon && fail "an icon docked with no tray running"
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     wait_for 5 state_is Normal || fail "the window did not come back from the taskbar"
     wait_for 5 is_visible '^Paradon$' || fail "the window is not shown"
 }
@@ -157,7 +157,7 @@ run_traylater() {
 
     set_user_clipboard
     start_receiver
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     wait_for 5 active_is "$window" || fail "the program did not become active"
     xdotool key F2
     wait_for 5 logged restored || fail "the transfer did not put the clipboard back"
@@ -176,7 +176,7 @@ run_traylater() {
 
     set_tray 0
     wait_for 10 state_is Iconic || fail "the window did not come back when the tray went"
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     wait_for 5 is_visible '^Paradon$' || fail "the window is not shown"
 }
 

@@ -18,7 +18,7 @@ start() {
     "$@" >"$E2E_WORK/paradon.log" 2>&1 &
     window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Paradon$' | head -n 1) ||
         fail "no window titled Paradon appeared"
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     eventually [ "$(xdotool getactivewindow)" = "$window" ] || fail "the window did not become active"
 }
 

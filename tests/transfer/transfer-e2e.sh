@@ -5,7 +5,7 @@
 # prints the transfer's own timings (its paradon.transfer log lines).
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
 # Scenarios: number, image, empty, shift, manager, tray (the real program only), and the faults:
-# stall, die, slow (a format answered after 700 ms), large (20 MB), huge (100 MB), owner-stopped
+# stall, die, typed-layout (typed instead under tr,us), slow (a format answered after 700 ms), large (20 MB), huge (100 MB), owner-stopped
 # (an INCR owner stopped during the save), closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
 # quit-manager, sigterm-manager, self-paste; no-class (a receiver without WM_CLASS or pid), and
 # the process that keeps the clipboard after exit: keeper-readers (a stalled reader beside a
@@ -66,7 +66,7 @@ start_receiver() {
     receiver_pid=$!
     pids+=("$receiver_pid")
     receiver=$(find_window '^Receiver$')
-    xdotool windowactivate --sync "$receiver"
+    activate "$receiver"
     wait_for 5 active_is "$receiver" || fail "the receiver did not become active"
 }
 
@@ -83,7 +83,7 @@ start_program() {
     program_pid=$!
     pids+=("$program_pid")
     window=$(find_window '^Paradon$')
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     wait_for 5 active_is "$window" || fail "the program did not become active"
     if [ "$kind" = paradon ] && [ -n "$text" ]; then
         # The field with the focus at start; the calculator groups the digits as they come.
@@ -165,7 +165,7 @@ run_empty() {
     logged "message:" && fail "a message was shown"
     logged "paradon.transfer" && fail "a transfer ran"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    xdotool windowactivate --sync "$receiver"
+    activate "$receiver"
     expect_received ""
     stop_program
 }
@@ -191,15 +191,19 @@ run_manager() {
     start_program "1.234.567,89"
     # A clipboard manager's stand-in: reads the clipboard over and over, from clients other than
     # the receiver, before and while the receiver pastes. It runs only around F2, as its
-    # short-lived windows would trip up xdotool's window searches.
-    (while :; do xclip -selection clipboard -o >/dev/null 2>&1 || true; done) &
-    local manager=$!
-    pids+=("$manager")
+    # short-lived windows would trip up xdotool's window searches. Three readers take turns, so
+    # that one reads within the transfer's few tens of milliseconds even on a loaded machine.
+    local managers=() reader
+    for reader in 1 2 3; do
+        (while :; do xclip -selection clipboard -o >/dev/null 2>&1 || true; done) &
+        managers+=($!)
+        pids+=($!)
+    done
     sleep 0.2
     xdotool key F2
     wait_for_restore
-    kill "$manager" 2>/dev/null || true
-    wait "$manager" 2>/dev/null || true
+    kill "${managers[@]}" 2>/dev/null || true
+    wait "${managers[@]}" 2>/dev/null || true
     logged "ignored: not the receiver" || fail "the manager's reads did not reach the transfer"
     is_hidden '^Paradon$' || fail "the program's window is still shown"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
@@ -239,7 +243,7 @@ show_from_tray() {
     wait_for 5 has_tray_icon || fail "no tray icon of the program"
     xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
     wait_for 5 is_visible '^Paradon$' || fail "a double click on the tray icon did not show the window"
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     wait_for 5 active_is "$window" || fail "the shown window did not become active"
 }
 
@@ -357,6 +361,18 @@ run_stall() {
 run_die() {
     run_hostile_owner die
     grep -q "owner dies" "$work/owner.out" || fail "the owner was not asked for its content"
+}
+
+# Typed instead under a layout whose groups put the comma on different keys (Turkish first, US
+# second): a keycode is lent to the comma, the number arrives exactly, and the keyboard mapping
+# is put back.
+run_typed-layout() {
+    setxkbmap -layout tr,us
+    xkbcomp -xkb "$DISPLAY" "$work/keymap.before" 2>/dev/null
+    run_hostile_owner stall 6
+    xkbcomp -xkb "$DISPLAY" "$work/keymap.after" 2>/dev/null
+    cmp -s "$work/keymap.before" "$work/keymap.after" || fail "the keyboard mapping was not put back"
+    setxkbmap us
 }
 
 # An owner that takes 700 ms to make its image: the save waits for it, since the owner is not
@@ -482,7 +498,7 @@ start_active_window() {
     wait_for 5 grep -q '^[0-9]' "$work/$name.out" || fail "$what did not start"
     test_window=$(head -1 "$work/$name.out")
     wait_for 5 is_visible "^$name\$" || fail "$what was not shown"
-    xdotool windowactivate --sync "$test_window"
+    activate "$test_window"
     wait_for 5 active_is "$test_window" || fail "$what did not become active"
 }
 
@@ -534,7 +550,7 @@ run_shift-held() {
     logged "keys sent" && fail "keys were typed"
     wait_for 5 is_visible '^Paradon$' || fail "the program's window did not come back"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    xdotool windowactivate --sync "$receiver"
+    activate "$receiver"
     expect_received ""
     stop_program
 }
@@ -633,7 +649,7 @@ run_sigterm-pending() {
     receiver_pid=$!
     pids+=("$receiver_pid")
     receiver=$(find_window '^Receiver$')
-    xdotool windowactivate --sync "$receiver"
+    activate "$receiver"
     wait_for 5 active_is "$receiver" || fail "the receiver did not become active"
     start_program "1.234.567,89"
     xdotool key F2
@@ -753,7 +769,7 @@ run_keeper-pipe() {
     window=$(find_window '^Paradon$')
     program_pid=$(xdotool getwindowpid "$window")
     pids+=("$program_pid")
-    xdotool windowactivate --sync "$window"
+    activate "$window"
     wait_for 5 active_is "$window" || fail "the program did not become active"
     xdotool type --delay 30 "1234567,89"
     xdotool key F2
