@@ -100,7 +100,8 @@ window_is() {
 }
 seen() { tr '\n' ';' <"$work/window-state"; }
 field="focus Eski TL tutarı"
-# Back, active, with the caret in the old-lira field holding $1.
+# Back, active, with the caret in the old-lira field showing $1 (the number as the field shows it,
+# with its thousands separators).
 expect_back() {
     wait_for 10 window_is "shown yes" "active yes" "$field" "text $1" ||
         fail "$2: the window is not back with the caret in the old-lira field: $(seen)"
@@ -116,11 +117,11 @@ expect_hidden() {
 # 2. A number in the old-lira field; the icon hides the window and brings it back with it.
 keys +$key_ctrl $key_a -$key_ctrl
 type_text 1234567
-expect_back 1234567 "typed"
+expect_back 1.234.567 "typed"
 activate
 expect_hidden "the first activation"
 activate
-expect_back 1234567 "the second activation"
+expect_back 1.234.567 "the second activation"
 
 # 3. F2 hides the window into the tray; from there it comes back with the field, and F2 sends
 # that field's number again.
@@ -128,7 +129,7 @@ for n in 1 2; do
     send_field "$n" 1234567
     expect_hidden "F2 number $n"
     activate
-    expect_back 1234567 "the activation after F2 number $n"
+    expect_back 1.234.567 "the activation after F2 number $n"
 done
 
 # 4. The icon's menu, as the panel shows it: before it opens, the program is told
@@ -143,7 +144,7 @@ menu() {
 # The id of the entry labelled $1, the menu being opened.
 entry() {
     menu AboutToShow 0 >/dev/null
-    menu GetLayout 0 -1 "[]" >"$work/menu-layout"
+    menu GetLayout -- 0 -1 "[]" >"$work/menu-layout"
     grep -o "(\([0-9]*\), {[^}]*'label': <'$1'>" "$work/menu-layout" | head -1 |
         sed 's/^(\([0-9]*\),.*/\1/'
 }
@@ -156,10 +157,10 @@ click() {
 click Gizle
 expect_hidden "the menu's Gizle"
 click Göster
-expect_back 1234567 "the menu's Göster"
+expect_back 1.234.567 "the menu's Göster"
 send_field 3 1234567
 activate
-expect_back 1234567 "the activation after F2 number 3"
+expect_back 1.234.567 "the activation after F2 number 3"
 # Çıkış ends the program.
 click Çıkış
 wait_for 10 eval '! kill -0 "$program_pid" 2>/dev/null' || fail "the menu's Çıkış did not end the program"

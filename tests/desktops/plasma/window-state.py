@@ -64,9 +64,8 @@ def main():
         try:
             if node is not window and node.get_state_set().contains(Atspi.StateType.FOCUSED):
                 focus = node.get_name()
-                reader = node.get_text_iface()
-                if reader is not None:
-                    text = reader.get_text(0, reader.get_character_count())
+                if "Text" in node.get_interfaces():
+                    text = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
                 break
         except GLib.Error:
             continue
