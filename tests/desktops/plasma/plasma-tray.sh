@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Paradon's tray icon in a real Plasma session with plasmashell (with-plasma.sh, PLASMA_SHELL=1),
-# used as through the panel: the icon is registered with the session's StatusNotifierWatcher and
-# read by plasmashell's host; activating it (what a click on the panel's icon does) hides the
-# shown window and brings it back, active, with the caret in the field it had; after F2 the
-# window is hidden into the tray, not minimised, and comes back from it with that field, whose
-# number the next F2 sends again; and the icon's menu (dbusmenu, as the panel shows it) hides,
-# shows and quits. The window's state and focus are read over AT-SPI (window-state.py). F2 runs
+# used as a user uses it, with the pointer and keys on plasmashell's panel: the icon is
+# registered with the session's StatusNotifierWatcher and shown by plasmashell's system tray; a
+# click on it hides the shown window and another brings it back, active, with the caret in the
+# field it had; after F2 the window is hidden into the tray, not minimised, and a click brings
+# it back with that field, whose number the next F2 sends again; and the icon's menu, opened
+# with a right click and walked with the keys, hides the window and quits. Every call on the
+# icon and its menu must come from plasmashell. The window's state and focus are read over
+# AT-SPI (window-state.py), and so is the icon's place in the panel (tray-icon-place.py). F2 runs
 # as in plasma-f2.sh: asked once, the number pasted into a GTK 3 receiver, the user's clipboard
 # and Klipper's history untouched.
 #   plasma-tray.sh PARADON wayland|xwayland
@@ -32,8 +34,9 @@ esac
 source "$here/rows.sh"
 set_up_row
 
-# Every call made on a StatusNotifierItem, and who made it.
-dbus-monitor --session "type='method_call',path='/StatusNotifierItem'" >"$work/item-calls" \
+# Every call made on a StatusNotifierItem and on a menu shown through D-Bus, and who made it.
+dbus-monitor --session "type='method_call',path='/StatusNotifierItem'" \
+    "type='method_call',interface='com.canonical.dbusmenu'" >"$work/item-calls" \
     2>"$work/item-monitor.log" &
 pids+=($!)
 wait_for 5 test -s "$work/item-calls" || fail "dbus-monitor did not start"
@@ -79,11 +82,20 @@ read_by_shell() {
 }
 wait_for 15 read_by_shell || fail "plasmashell did not read the program's item"
 
-item() {
-    gdbus call --session --dest "$item_service" --object-path "$item_path" --method "$@"
+# The icon in the panel: where plasmashell's system tray shows it.
+place=""
+icon_shown() {
+    place=$(/usr/bin/python3 "$here/tray-icon-place.py" "$PLASMA_SHELL_PID" Paradon \
+        2>>"$work/tray-icon-place.log")
 }
-# A click on the icon in the panel.
-activate() { item org.kde.StatusNotifierItem.Activate 100 10 >/dev/null; }
+wait_for 15 icon_shown || fail "plasmashell's system tray does not show the icon"
+echo "the icon at $place" >>"$work/tray.log"
+clicks=0
+# A left click on the icon.
+click_icon() {
+    keys "move:$place" click:272
+    clicks=$((clicks + 1))
+}
 
 # The window as a screen reader sees it: "shown", "active", "focus" and "text" lines.
 window_state() {
@@ -114,59 +126,87 @@ expect_hidden() {
     window_is "shown no" || fail "$1: the window did not stay hidden: $(seen)"
 }
 
-# 2. A number in the old-lira field; the icon hides the window and brings it back with it.
+# The calls plasmashell made: one line for each, its member.
+shell_calls() {
+    local sender
+    for sender in $(grep "^method call" "$work/item-calls" | grep -o "sender=[^ ]*" |
+        cut -d= -f2 | sort -u); do
+        [ "$(bus_pid_of "$bus" "$sender")" = "$PLASMA_SHELL_PID" ] || continue
+        grep "^method call.* sender=$sender " "$work/item-calls" | grep -o "member=[^ ]*" |
+            cut -d= -f2
+    done
+}
+shell_called() { [ "$(shell_calls | grep -cx "$1")" -ge "$2" ]; }
+# The menu's events that plasmashell sent (opened, clicked, closed), one a line.
+shell_events() {
+    awk '/^method call/ { sender = ""; if (/member=Event$/) { match($0, /sender=[^ ]*/);
+            sender = substr($0, RSTART + 7, RLENGTH - 7) } next }
+        sender != "" && /^ *string "/ { split($0, part, "\""); print sender, part[2]; sender = "" }' \
+        "$work/item-calls" | while read -r sender event; do
+        [ "$(bus_pid_of "$bus" "$sender")" = "$PLASMA_SHELL_PID" ] && echo "$event"
+    done
+}
+shell_sent() { [ "$(shell_events | grep -cx "$1")" -ge "$2" ]; }
+
+# 2. A number in the old-lira field; a click on the icon hides the window, another brings it
+# back with it.
 keys +$key_ctrl $key_a -$key_ctrl
 type_text 1234567
 expect_back 1.234.567 "typed"
-activate
-expect_hidden "the first activation"
-activate
-expect_back 1.234.567 "the second activation"
+click_icon
+expect_hidden "the first click"
+click_icon
+expect_back 1.234.567 "the second click"
 
-# 3. F2 hides the window into the tray; from there it comes back with the field, and F2 sends
-# that field's number again.
+# 3. F2 hides the window into the tray; a click brings it back with the field, and F2 sends that
+# field's number again.
 for n in 1 2; do
     send_field "$n" 1234567
     expect_hidden "F2 number $n"
-    activate
-    expect_back 1.234.567 "the activation after F2 number $n"
+    click_icon
+    expect_back 1.234.567 "the click after F2 number $n"
 done
 
-# 4. The icon's menu, as the panel shows it: before it opens, the program is told
-# (AboutToShow), then its entries are read (GetLayout) and one is clicked (Event).
-menu_path=$(item org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Menu |
-    sed -n "s/^(<objectpath '\(.*\)'>,)$/\1/p")
-[ -n "$menu_path" ] || fail "the item has no menu"
-menu() {
-    gdbus call --session --dest "$item_service" --object-path "$menu_path" \
-        --method "com.canonical.dbusmenu.$1" "${@:2}"
+# 4. The icon's menu: a right click opens it (plasmashell tells the program, AboutToShow, reads
+# the menu if it changed, and sends the event "opened" as it shows it), the menu takes the
+# keyboard, and the key $1 (Down: the first entry, Gizle or Göster; Up: the last, Çıkış) then
+# Return picks an entry (plasmashell sends the event "clicked" for it).
+key_up=103 key_down=108 key_return=28
+pick_from_menu() {
+    local opened clicked
+    opened=$(shell_events | grep -cx opened || true)
+    clicked=$(shell_events | grep -cx clicked || true)
+    keys "move:$place" click:273
+    wait_for 10 shell_sent opened $((opened + 1)) ||
+        fail "a right click on the icon did not open its menu; plasmashell called:" \
+            "$(shell_calls | sort | uniq -c | tr '\n' ' ')"
+    # The menu is shown just after it says so; the keys wait until the compositor has mapped it
+    # and given it the keyboard.
+    keys wait:1000 "$1" $key_return
+    wait_for 10 shell_sent clicked $((clicked + 1)) ||
+        fail "the menu's entry was not clicked; plasmashell sent: $(shell_events | tr '\n' ' ')"
 }
-# The id of the entry labelled $1, the menu being opened.
-entry() {
-    menu AboutToShow 0 >/dev/null
-    menu GetLayout -- 0 -1 "[]" >"$work/menu-layout"
-    grep -o "(\([0-9]*\), {[^}]*'label': <'$1'>" "$work/menu-layout" | head -1 |
-        sed 's/^(\([0-9]*\),.*/\1/'
-}
-click() {
-    local id
-    id=$(entry "$1")
-    [ -n "$id" ] || fail "the menu has no entry '$1': $(cat "$work/menu-layout")"
-    menu Event "$id" clicked "<int32 0>" 0 >/dev/null
-}
-click Gizle
-expect_hidden "the menu's Gizle"
-click Göster
-expect_back 1.234.567 "the menu's Göster"
-send_field 3 1234567
-activate
-expect_back 1.234.567 "the activation after F2 number 3"
+pick_from_menu $key_down
+expect_hidden "the menu's first entry, Gizle"
+click_icon
+expect_back 1.234.567 "the click after the menu's Gizle"
 # Çıkış ends the program.
-click Çıkış
-wait_for 10 eval '! kill -0 "$program_pid" 2>/dev/null' || fail "the menu's Çıkış did not end the program"
+pick_from_menu $key_up
+wait_for 10 eval '! kill -0 "$program_pid" 2>/dev/null' ||
+    fail "the menu's last entry, Çıkış, did not end the program"
 status=0
 wait "$program_pid" || status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status after Çıkış"
 
+# Each click went through plasmashell, and no one else called the icon or its menu (but for the
+# host's reading of it and the row's own look at the watcher).
+shell_called Activate "$clicks" ||
+    fail "plasmashell activated the icon $(shell_calls | grep -cx Activate || true) times for $clicks clicks"
+others=$(grep "^method call" "$work/item-calls" | grep -e "member=Activate" -e "member=Event" |
+    grep -o "sender=[^ ]*" | cut -d= -f2 | sort -u | while read -r sender; do
+        [ "$(bus_pid_of "$bus" "$sender")" = "$PLASMA_SHELL_PID" ] || echo "$sender"
+    done)
+[ -z "$others" ] || fail "the icon was activated by others than plasmashell: $others"
+
 check_row_end 1
-echo "ok tray, $scenario: ${#expected} characters, the window hidden and brought back 5 times"
+echo "ok tray, $scenario: ${#expected} characters, $clicks clicks on the icon, 2 entries of its menu"

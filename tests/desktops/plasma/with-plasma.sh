@@ -184,7 +184,9 @@ if [ "${PLASMA_SHELL:-0}" = 1 ]; then
     # kded5 serves the StatusNotifierWatcher (its module statusnotifierwatcher), with which the
     # programs' items and plasmashell's host register.
     start_on_bus org.kde.kded5 kded5 /usr/bin/kded5
-    start_on_bus org.kde.plasmashell plasmashell /usr/bin/plasmashell --no-respawn
+    # On the accessibility bus, where the row presses its panel's buttons as a screen reader does.
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        start_on_bus org.kde.plasmashell plasmashell /usr/bin/plasmashell --no-respawn
     PLASMA_SHELL_PID=${pids[-1]}
     export PLASMA_SHELL_PID
     # The shell is ready for the programs' icons once its system tray's host has registered.
