@@ -5,8 +5,9 @@
 # click on it hides the shown window and another brings it back, active, with the caret in the
 # field it had; after F2 the window is hidden into the tray, not minimised, and a click brings
 # it back with that field, whose number the next F2 sends again; and the icon's menu, opened
-# with a right click and walked with the keys, hides the window and quits. Every call on the
-# icon and its menu must come from plasmashell. The window's state and focus are read over
+# with a right click and walked with the keys, hides the window, shows it and quits. Every
+# activation of the icon and every click in its menu must come from plasmashell, which the
+# user's pointer and keys reach. The window's state and focus are read over
 # AT-SPI (window-state.py), and so is the icon's place in the panel (tray-icon-place.py). F2 runs
 # as in plasma-f2.sh: asked once, the number pasted into a GTK 3 receiver, the user's clipboard
 # and Klipper's history untouched.
@@ -143,7 +144,9 @@ shell_events() {
             sender = substr($0, RSTART + 7, RLENGTH - 7) } next }
         sender != "" && /^ *string "/ { split($0, part, "\""); print sender, part[2]; sender = "" }' \
         "$work/item-calls" | while read -r sender event; do
-        [ "$(bus_pid_of "$bus" "$sender")" = "$PLASMA_SHELL_PID" ] && echo "$event"
+        if [ "$(bus_pid_of "$bus" "$sender")" = "$PLASMA_SHELL_PID" ]; then
+            echo "$event"
+        fi
     done
 }
 shell_sent() { [ "$(shell_events | grep -cx "$1")" -ge "$2" ]; }
@@ -188,8 +191,8 @@ pick_from_menu() {
 }
 pick_from_menu $key_down
 expect_hidden "the menu's first entry, Gizle"
-click_icon
-expect_back 1.234.567 "the click after the menu's Gizle"
+pick_from_menu $key_down
+expect_back 1.234.567 "the menu's first entry, Göster"
 # Çıkış ends the program.
 pick_from_menu $key_up
 wait_for 10 eval '! kill -0 "$program_pid" 2>/dev/null' ||
@@ -198,10 +201,10 @@ status=0
 wait "$program_pid" || status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status after Çıkış"
 
-# Each click went through plasmashell, and no one else called the icon or its menu (but for the
-# host's reading of it and the row's own look at the watcher).
+# Each click went through plasmashell, and no one else activated the icon or clicked in its menu.
 shell_called Activate "$clicks" ||
-    fail "plasmashell activated the icon $(shell_calls | grep -cx Activate || true) times for $clicks clicks"
+    fail "plasmashell activated the icon $(shell_calls | grep -cx Activate || true) times" \
+        "for $clicks clicks"
 others=$(grep "^method call" "$work/item-calls" | grep -e "member=Activate" -e "member=Event" |
     grep -o "sender=[^ ]*" | cut -d= -f2 | sort -u | while read -r sender; do
         [ "$(bus_pid_of "$bus" "$sender")" = "$PLASMA_SHELL_PID" ] || echo "$sender"
@@ -209,4 +212,5 @@ others=$(grep "^method call" "$work/item-calls" | grep -e "member=Activate" -e "
 [ -z "$others" ] || fail "the icon was activated by others than plasmashell: $others"
 
 check_row_end 1
-echo "ok tray, $scenario: ${#expected} characters, $clicks clicks on the icon, 2 entries of its menu"
+echo "ok tray, $scenario: ${#expected} characters, $clicks clicks on the icon," \
+    "3 picks from its menu"

@@ -176,8 +176,8 @@ if [ "${PLASMA_SHELL:-0}" = 1 ]; then
         [ -x "$candidate" ] && activity_manager=$candidate && break
     done
     for tool in "$activity_manager" /usr/bin/kded5 /usr/bin/kglobalaccel5 /usr/bin/plasmashell; do
-        [ -x "$tool" ] ||
-            bed_give_up "${tool:-kactivitymanagerd} is missing (scripts/install-deps --tests installs it)"
+        [ -x "$tool" ] || bed_give_up "${tool:-kactivitymanagerd} is missing" \
+            "(scripts/install-deps --tests installs it)"
     done
     start_on_bus org.kde.ActivityManager kactivitymanagerd "$activity_manager"
     start_on_bus org.kde.kglobalaccel kglobalaccel5 /usr/bin/kglobalaccel5
