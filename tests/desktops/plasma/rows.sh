@@ -60,9 +60,10 @@ clipboard_unchanged() {
 received_any() { [ -n "$(received)" ]; }
 
 # Klipper, Plasma's clipboard history, watches the clipboard as in a desktop session: a typed
-# number must never enter its history.
+# number must never enter its history. gdbus prints in the locale's character set: a "?" for each
+# Turkish letter under plain C.
 klipper_call() {
-    gdbus call --session --dest org.kde.klipper --object-path /klipper \
+    LC_ALL=C.UTF-8 gdbus call --session --dest org.kde.klipper --object-path /klipper \
         --method "org.kde.klipper.klipper.$1"
 }
 user_text='Kasa: 1.234,50 ₺ — çğıöşü'
