@@ -12,6 +12,9 @@
 #                     them
 #   PLASMA_LAYOUT     the index of the one active at start (default 0)
 #   PLASMA_CONSENT    share (default) or cancel: how the consent dialog is answered
+#   PLASMA_SHELL      1: plasmashell too, the desktop with its panel and system tray, which hosts
+#                     the programs' StatusNotifierItems (plasmashell.log; PLASMA_SHELL_PID is its
+#                     process). It takes a while to start, so only the rows that need it ask.
 #
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, DISPLAY and
 # XAUTHORITY (KWin's XWayland), PLASMA_KEYS, E2E_WORK (a scratch folder removed afterwards, whose
@@ -152,6 +155,50 @@ portal_up() {
     on_bus org.freedesktop.portal.Desktop
 }
 wait_for 15 portal_up || bed_give_up "xdg-desktop-portal did not start"
+
+if [ "${PLASMA_SHELL:-0}" = 1 ]; then
+    # What plasmashell needs on the bus: started by D-Bus activation these would lack the
+    # session's display and abort, so they are started here, each waited for by its name.
+    start_on_bus() {
+        local name=$1 log=$2
+        shift 2
+        QT_QPA_PLATFORM=wayland "$@" >"$E2E_WORK/$log.log" 2>&1 &
+        local pid=$!
+        pids+=("$pid")
+        started() {
+            kill -0 "$pid" 2>/dev/null || bed_give_up "$log ended"
+            on_bus "$name"
+        }
+        wait_for 30 started || bed_give_up "$log did not start"
+    }
+    activity_manager=""
+    for candidate in /usr/lib/*/libexec/kactivitymanagerd /usr/libexec/kactivitymanagerd; do
+        [ -x "$candidate" ] && activity_manager=$candidate && break
+    done
+    for tool in "$activity_manager" /usr/bin/kded5 /usr/bin/kglobalaccel5 /usr/bin/plasmashell; do
+        [ -x "$tool" ] || bed_give_up "${tool:-kactivitymanagerd} is missing" \
+            "(scripts/install-deps --tests installs it)"
+    done
+    start_on_bus org.kde.ActivityManager kactivitymanagerd "$activity_manager"
+    start_on_bus org.kde.kglobalaccel kglobalaccel5 /usr/bin/kglobalaccel5
+    # kded5 serves the StatusNotifierWatcher (its module statusnotifierwatcher), with which the
+    # programs' items and plasmashell's host register.
+    start_on_bus org.kde.kded5 kded5 /usr/bin/kded5
+    # On the accessibility bus, where the row presses its panel's buttons as a screen reader does.
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        start_on_bus org.kde.plasmashell plasmashell /usr/bin/plasmashell --no-respawn
+    PLASMA_SHELL_PID=${pids[-1]}
+    export PLASMA_SHELL_PID
+    # The shell is ready for the programs' icons once its system tray's host has registered.
+    tray_host_up() {
+        kill -0 "$PLASMA_SHELL_PID" 2>/dev/null || bed_give_up "plasmashell ended"
+        gdbus call --session --dest org.kde.StatusNotifierWatcher \
+            --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+            org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered 2>/dev/null |
+            grep -q true
+    }
+    wait_for 120 tray_host_up || bed_give_up "plasmashell's system tray did not come up"
+fi
 
 /usr/bin/python3 "$here/consent-answerer.py" "${PLASMA_CONSENT:-share}" \
     "$E2E_WORK/consent.log" 2>"$E2E_WORK/consent-answerer.log" &
