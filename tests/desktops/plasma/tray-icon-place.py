@@ -15,24 +15,20 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from atspi_tree import top_levels  # noqa: E402
+
 
 def icon(pid, name):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
+    for panel in top_levels(pid):
         try:
-            app = desktop.get_child_at_index(i)
-            if app is None or app.get_process_id() != pid:
-                continue
-            for j in range(app.get_child_count()):
-                panel = app.get_child_at_index(j)
-                children = [panel.get_child_at_index(k) for k in range(panel.get_child_count())]
-                for button, label in zip(children, children[1:]):
-                    if (button is not None and label is not None
-                            and button.get_role() == Atspi.Role.PUSH_BUTTON
-                            and button.get_name() == name
-                            and label.get_role() == Atspi.Role.LABEL
-                            and label.get_name() == name):
-                        return button
+            children = [panel.get_child_at_index(k) for k in range(panel.get_child_count())]
+            for button, label in zip(children, children[1:]):
+                if (button is not None and label is not None
+                        and button.get_role() == Atspi.Role.PUSH_BUTTON
+                        and button.get_name() == name
+                        and label.get_role() == Atspi.Role.LABEL
+                        and label.get_name() == name):
+                    return button
         except GLib.Error:
             continue
     return None

@@ -16,36 +16,16 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from atspi_tree import top_levels, walk  # noqa: E402
+
 TITLE = "Paradon"
 
 
-def walk(node, depth=0):
-    if node is None or depth > 30:
-        return
-    yield node
-    try:
-        count = node.get_child_count()
-    except GLib.Error:
-        return
-    for i in range(count):
-        try:
-            child = node.get_child_at_index(i)
-        except GLib.Error:
-            continue
-        yield from walk(child, depth + 1)
-
-
 def main_window(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
+    for window in top_levels(pid):
         try:
-            app = desktop.get_child_at_index(i)
-            if app is None or app.get_process_id() != pid:
-                continue
-            for j in range(app.get_child_count()):
-                window = app.get_child_at_index(j)
-                if window is not None and window.get_name() == TITLE:
-                    return window
+            if window.get_name() == TITLE:
+                return window
         except GLib.Error:
             continue
     return None
