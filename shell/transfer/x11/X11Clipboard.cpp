@@ -157,6 +157,9 @@ void X11Connection::startFormatReads(xcb_get_property_reply_t* targets)
     xcb_flush(c);
     if (pending.empty()) {
         finishRead(clipboardcontent::ReadStop::Ended);
+    } else {
+        // The list of formats is the owner's first answer: the silence starts anew.
+        readDeadline.start(readSilence);
     }
 }
 
