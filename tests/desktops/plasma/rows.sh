@@ -73,12 +73,17 @@ set_up_row() {
     # The receiver, then the user's clipboard: a text with Turkish letters, kept by its owner.
     GDK_BACKEND=wayland /usr/bin/python3 "$here/../../wayland/gtk-receiver.py" Alıcı \
         "$work/received" >"$work/receiver.log" 2>&1 &
-    pids+=($!)
+    local receiver_pid=$!
+    pids+=("$receiver_pid")
     # The receiver has the focus once a key typed on the bed's keyboard reaches it; then it is
-    # emptied again.
+    # emptied again. plasmashell makes its panel and desktop on its own time, and one of them
+    # may take the focus as the receiver appears: then the user clicks the receiver.
     until received_any; do
         [ "$attempts" -lt 30 ] || fail "the receiver took no keys"
         attempts=$((attempts + 1))
+        if [ $((attempts % 5)) -eq 0 ]; then
+            activate_window_of "$receiver_pid"
+        fi
         keys "${code[x]}"
         wait_for 1 received_any || true
     done
@@ -169,25 +174,27 @@ for b in bad:
 EOF
 }
 
-# The user brings the window back, as a click on its task bar entry does (the session has no
-# panel): KWin's scripting makes it the active window.
-bring_back() {
-    cat >"$work/bring-back.js" <<SCRIPT
+# KWin's scripting makes the normal window of process $1 the active one, as the user's click on
+# it or on its task bar entry does.
+activate_window_of() {
+    cat >"$work/activate.js" <<SCRIPT
 const clients = workspace.clientList();
 for (let i = 0; i < clients.length; ++i) {
-    if (clients[i].pid == $program_pid && clients[i].normalWindow) {
+    if (clients[i].pid == $1 && clients[i].normalWindow) {
         clients[i].minimized = false;
         workspace.activeClient = clients[i];
     }
 }
 SCRIPT
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
-        --method org.kde.kwin.Scripting.loadScript "$work/bring-back.js" paradon-bring-back >/dev/null
+        --method org.kde.kwin.Scripting.loadScript "$work/activate.js" paradon-activate >/dev/null
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.start >/dev/null
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
-        --method org.kde.kwin.Scripting.unloadScript paradon-bring-back >/dev/null
+        --method org.kde.kwin.Scripting.unloadScript paradon-activate >/dev/null
 }
+# The user brings the program's window back (in a session without a panel).
+bring_back() { activate_window_of "$program_pid"; }
 ended_count() { grep -c "transfer ended" "$plog" || true; }
 # The user brings the window back after F2 number $1, again while it does not come.
 bring_back_after() {
