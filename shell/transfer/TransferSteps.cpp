@@ -86,7 +86,8 @@ WindowRole::Window TransferSteps::previousWindow() const
 
 bool TransferSteps::isBusy() const
 {
-    return m_step != Step::Idle;
+    // A save that a transfer gave up still runs to its end: the next one waits for it.
+    return m_step != Step::Idle || m_saving;
 }
 
 bool TransferSteps::isWaitingForReceiver() const
@@ -101,8 +102,9 @@ void TransferSteps::noteActiveWindowChanged()
         return;
     }
     // Between the hide and the keys the window manager may pass the focus through other windows
-    // on its own; those are no choice of the user's.
-    if (m_step == Step::WaitingForModifiers) {
+    // on its own; those are no choice of the user's. A user who goes on to another window while
+    // the save ends is seen by the last look before the keys.
+    if (m_step == Step::WaitingForModifiers || m_step == Step::WaitingForSave) {
         return;
     }
     // The window manager's own windows (its panel, its desktop) are no place to type into; the
@@ -128,7 +130,7 @@ void TransferSteps::transfer(Caller& caller, const QString& number)
     if (m_step == Step::WaitingForReceiver || m_step == Step::Checking) {
         finishWaiting();
     }
-    if (m_step != Step::Idle) {
+    if (isBusy()) {
         return;
     }
     m_caller = &caller;
@@ -145,12 +147,26 @@ void TransferSteps::transfer(Caller& caller, const QString& number)
         m_keys.prepareTyping();
         return;
     }
+    if (!m_keys.canTypeKeys()) {
+        // Nothing types here: the number goes on the clipboard for the user, after the save.
+        m_step = Step::Saving;
+        startSaving();
+        return;
+    }
+    if (!hasEarlierWindow()) {
+        end();
+        return;
+    }
+    // The save and the way to the earlier window run side by side: the window hides, the user
+    // lets go of the keys and the window manager activates the earlier window while the owner
+    // answers, and the number is offered and pasted once both are done.
     startSaving();
+    hideAndWaitForModifiers();
 }
 
 void TransferSteps::startSaving()
 {
-    m_step = Step::Saving;
+    m_saving = true;
     m_clipboard.readClipboard(m_timing.saveSilence);
 }
 
@@ -160,7 +176,12 @@ void TransferSteps::clipboardRead(const ClipboardContent& content, bool complete
         replacementRead(content);
         return;
     }
-    if (m_step != Step::Saving) {
+    if (!m_saving) {
+        return;
+    }
+    m_saving = false;
+    if (m_step == Step::Idle) {
+        // The transfer that asked for it has ended already.
         return;
     }
     if (!complete) {
@@ -187,6 +208,15 @@ void TransferSteps::typeInsteadOfSaving()
     qCDebug(lcTransfer).nospace() << "the clipboard could not be saved whole in "
                                   << m_sinceF2.elapsed() << " ms; it stays as it is";
     m_clipboardKept = true;
+    if (m_step != Step::Saving) {
+        // On the way to the earlier window already: the number is typed once it is active.
+        // Keys that type without the user's consent are ready whenever they can type at all.
+        m_typing = true;
+        if (m_step == Step::WaitingForSave) {
+            paste();
+        }
+        return;
+    }
     if (focusLeftDuringTheSave()) {
         end();
         return;
@@ -206,9 +236,11 @@ void TransferSteps::saved(const ClipboardContent& content)
     m_saved.clear();
     std::copy_if(content.begin(), content.end(), std::back_inserter(m_saved),
                  clipboardcontent::isContent);
-    const qint64 savedAt = m_sinceF2.elapsed();
+    qCDebug(lcTransfer).nospace() << "saved " << m_saved.size() << " format(s) in "
+                                  << m_sinceF2.elapsed() << " ms";
+    const bool onTheWay = m_step != Step::Saving;
 
-    if (focusLeftDuringTheSave()) {
+    if (!onTheWay && focusLeftDuringTheSave()) {
         end();
         return;
     }
@@ -221,20 +253,25 @@ void TransferSteps::saved(const ClipboardContent& content)
         return;
     }
 
-    if (!hasEarlierWindow()) {
+    if (!onTheWay && !hasEarlierWindow()) {
         end();
         return;
     }
 
-    if (!m_clipboard.offer(numberContent(m_number))) {
+    if (!m_clipboard.offerForKeyPress(numberContent(m_number))) {
         qCDebug(lcTransfer) << "the clipboard could not be taken; nothing typed";
+        if (onTheWay) {
+            m_caller->showAfterTransfer();
+        }
         end();
         return;
     }
     m_offered = true;
-    qCDebug(lcTransfer).nospace() << "saved " << m_saved.size() << " format(s) in " << savedAt
-                                  << " ms";
-    hideAndWaitForModifiers();
+    if (!onTheWay) {
+        hideAndWaitForModifiers();
+    } else if (m_step == Step::WaitingForSave) {
+        paste();
+    }
 }
 
 void TransferSteps::typingPrepared(bool ready)
@@ -255,7 +292,9 @@ void TransferSteps::typingPrepared(bool ready)
     }
     qCDebug(lcTransfer).nospace() << "typing ready at " << m_sinceF2.elapsed() << " ms";
     if (!m_typing) {
-        // The consent is given: the paste goes on as on any desktop, with the save.
+        // The consent is given: the paste goes on with the save, the window still shown, since
+        // the consent dialog hands the focus back on the desktop's own time.
+        m_step = Step::Saving;
         startSaving();
         return;
     }
@@ -309,7 +348,7 @@ void TransferSteps::startActivation()
     // wait until it is active.
     m_step = Step::Activating;
     m_sinceStep.start();
-    if (m_windows.activeWindow().id != m_previousWindow.id) {
+    if (m_windows.activeWindowId() != m_previousWindow.id) {
         m_windows.requestActivation(m_previousWindow.id);
     }
     checkActivation();
@@ -320,10 +359,14 @@ void TransferSteps::checkActivation()
     if (m_step != Step::Activating) {
         return;
     }
-    if (m_windows.activeWindow().id == m_previousWindow.id) {
+    if (m_windows.activeWindowId() == m_previousWindow.id) {
         qCDebug(lcTransfer).nospace() << "window 0x" << Qt::hex << m_previousWindow.id << Qt::dec
                                       << " active at " << m_sinceF2.elapsed() << " ms";
         m_pollTimer.stop();
+        if (m_saving) {
+            m_step = Step::WaitingForSave;
+            return;
+        }
         paste();
     } else if (m_sinceStep.elapsed() >= m_timing.activation.count()) {
         giveUp("the earlier window did not become active");
@@ -339,6 +382,11 @@ void TransferSteps::paste()
     if (!m_windows.isUserWindow(m_previousWindow)) {
         m_previousWindow = {};
         giveUp("the earlier window is gone");
+        return;
+    }
+    if (m_step == Step::WaitingForSave && m_windows.activeWindowId() != m_previousWindow.id) {
+        // The user went on to another window while the clipboard was read.
+        giveUp("the focus left the earlier window during the save");
         return;
     }
     if (m_typing) {

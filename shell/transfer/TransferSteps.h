@@ -99,6 +99,8 @@ private:
         Preparing,
         WaitingForModifiers,
         Activating,
+        // The earlier window is active; the save has not ended yet.
+        WaitingForSave,
         Typing,
         WaitingForReceiver,
         Checking
@@ -148,6 +150,8 @@ private:
     // Whether the user's clipboard must stay as it is (it could not be saved whole).
     bool m_clipboardKept = false;
     ClipboardContent m_saved;
+    // Whether the user's clipboard is being read.
+    bool m_saving = false;
     bool m_offered = false;
     int m_requests = 0;
     QElapsedTimer m_sinceF2;
