@@ -11,9 +11,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often the steps that wait for the desktop look again: a key release and a window
-// activation are seen within a few milliseconds, without flooding the server.
+// How often the wait for the modifiers' release asks again, where the keys do not report their
+// changes: a release is seen within a few milliseconds, without flooding the server.
 constexpr std::chrono::milliseconds pollInterval = 5ms;
+// How long after the start the roles get ready for F2: after the window's first paint, long
+// before a person presses F2.
+constexpr std::chrono::milliseconds getReadyDelay = 250ms;
 // The read of a clipboard that another program took while the receiver pasted, to tell a
 // clipboard manager re-offering the number from newer content.
 constexpr std::chrono::milliseconds replacementBudget = 150ms;
@@ -40,15 +43,28 @@ TransferSteps::TransferSteps(const TransferDesktop& desktop, QObject* parent)
       m_clipboard(desktop.clipboard()), m_timing(defaultTiming())
 {
     m_pollTimer.setSingleShot(true);
+    m_deadlineTimer.setSingleShot(true);
     m_quietTimer.setSingleShot(true);
     m_limitTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &TransferSteps::finishWaiting);
     connect(&m_limitTimer, &QTimer::timeout, this, &TransferSteps::finishWaiting);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+    // The waits end on the desktop's events; their timers only bound them.
+    const auto lookAgain = [this] {
         if (m_step == Step::WaitingForModifiers) {
             checkModifiers();
         } else if (m_step == Step::Activating) {
             checkActivation();
+        }
+    };
+    connect(&m_pollTimer, &QTimer::timeout, this, lookAgain);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this, lookAgain] {
+        m_deadlinePassed = true;
+        lookAgain();
+    });
+    connect(&m_keys, &KeyRole::modifiersChanged, this, [this] {
+        if (m_step == Step::WaitingForModifiers) {
+            checkModifiers();
         }
     });
     connect(&m_windows, &WindowRole::activeWindowChanged, this,
@@ -61,6 +77,11 @@ TransferSteps::TransferSteps(const TransferDesktop& desktop, QObject* parent)
             &TransferSteps::noteClipboardRequest);
     // The window active at start is the one the user worked in before starting Paradon.
     noteActiveWindowChanged();
+    // Once the window has come up, the roles get ready for the first F2.
+    QTimer::singleShot(getReadyDelay, this, [this] {
+        m_keys.getReady();
+        m_clipboard.getReady(numberContent(QStringLiteral("0")));
+    });
 }
 
 TransferSteps::~TransferSteps()
@@ -324,6 +345,11 @@ void TransferSteps::hideAndWaitForModifiers()
     m_caller->hideForTransfer();
     m_step = Step::WaitingForModifiers;
     m_sinceStep.start();
+    m_modifiersReported = m_keys.reportsModifierChanges();
+    m_deadlinePassed = false;
+    if (m_modifiersReported) {
+        m_deadlineTimer.start(m_timing.modifierRelease);
+    }
     checkModifiers();
 }
 
@@ -333,10 +359,11 @@ void TransferSteps::checkModifiers()
     // would arrive as Ctrl+Shift+V, another command in many programs. CopyQ waits the same way.
     if (!m_keys.modifiersHeld()) {
         qCDebug(lcTransfer).nospace() << "modifiers released at " << m_sinceF2.elapsed() << " ms";
+        m_deadlineTimer.stop();
         startActivation();
-    } else if (m_sinceStep.elapsed() >= m_timing.modifierRelease.count()) {
+    } else if (m_deadlinePassed || m_sinceStep.elapsed() >= m_timing.modifierRelease.count()) {
         giveUp("modifiers still held");
-    } else {
+    } else if (!m_modifiersReported) {
         m_pollTimer.start(pollInterval);
     }
 }
@@ -348,6 +375,8 @@ void TransferSteps::startActivation()
     // wait until it is active.
     m_step = Step::Activating;
     m_sinceStep.start();
+    m_deadlinePassed = false;
+    m_deadlineTimer.start(m_timing.activation);
     if (m_windows.activeWindowId() != m_previousWindow.id) {
         m_windows.requestActivation(m_previousWindow.id);
     }
@@ -362,16 +391,14 @@ void TransferSteps::checkActivation()
     if (m_windows.activeWindowId() == m_previousWindow.id) {
         qCDebug(lcTransfer).nospace() << "window 0x" << Qt::hex << m_previousWindow.id << Qt::dec
                                       << " active at " << m_sinceF2.elapsed() << " ms";
-        m_pollTimer.stop();
+        m_deadlineTimer.stop();
         if (m_saving) {
             m_step = Step::WaitingForSave;
             return;
         }
         paste();
-    } else if (m_sinceStep.elapsed() >= m_timing.activation.count()) {
+    } else if (m_deadlinePassed || m_sinceStep.elapsed() >= m_timing.activation.count()) {
         giveUp("the earlier window did not become active");
-    } else if (!m_pollTimer.isActive()) {
-        m_pollTimer.start(pollInterval);
     }
 }
 
@@ -541,6 +568,7 @@ void TransferSteps::giveUp(const char* reason)
     qCDebug(lcTransfer).nospace() << reason << " at " << m_sinceF2.elapsed()
                                   << " ms; nothing typed, clipboard put back";
     m_pollTimer.stop();
+    m_deadlineTimer.stop();
     // A transfer that types characters put nothing on the clipboard: a number an earlier F2 left
     // there for the user stays.
     if (m_offered && m_clipboard.ownsClipboard()) {
@@ -555,6 +583,7 @@ void TransferSteps::end()
 {
     qCDebug(lcTransfer).nospace() << "transfer ended " << m_sinceF2.elapsed() << " ms after F2";
     m_pollTimer.stop();
+    m_deadlineTimer.stop();
     m_step = Step::Idle;
     m_caller = nullptr;
     emit ended();

@@ -74,7 +74,9 @@ private slots:
     void everyRequestOfTheReceiverExtendsTheQuietSpell();
     void readThroughAPipeLeavesTheReceiverLongerToFinish();
     void receiverThatNeverReadsIsBoundedByTheLimit();
+    void heldModifiersTypeNothingAndPutTheClipboardBack_data();
     void heldModifiersTypeNothingAndPutTheClipboardBack();
+    void keysWaitUntilTheModifiersAreReleased_data();
     void keysWaitUntilTheModifiersAreReleased();
     void earlierWindowIsTheLastActiveForeignWindow();
     void withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo_data();
@@ -333,10 +335,19 @@ void TransferStepsTest::receiverThatNeverReadsIsBoundedByTheLimit()
     QVERIFY(!m_transfer->isWaitingForReceiver());
 }
 
+void TransferStepsTest::heldModifiersTypeNothingAndPutTheClipboardBack_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("keys asked again") << false;
+    QTest::newRow("keys that report changes") << true;
+}
+
 void TransferStepsTest::heldModifiersTypeNothingAndPutTheClipboardBack()
 {
+    QFETCH(bool, reported);
     // Shift of Shift+F2 still held past the wait: Ctrl+V would arrive as Ctrl+Shift+V.
     m_desktop->modifiersStayHeld = true;
+    m_desktop->reportsModifiers = reported;
 
     pressF2(QStringLiteral("42"));
 
@@ -348,16 +359,31 @@ void TransferStepsTest::heldModifiersTypeNothingAndPutTheClipboardBack()
     QVERIFY(!m_transfer->isBusy());
 }
 
+void TransferStepsTest::keysWaitUntilTheModifiersAreReleased_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("keys asked again") << false;
+    QTest::newRow("release reported by the keys") << true;
+}
+
 void TransferStepsTest::keysWaitUntilTheModifiersAreReleased()
 {
+    QFETCH(bool, reported);
     m_desktop->modifiersStayHeld = true;
+    m_desktop->reportsModifiers = reported;
     m_transfer->transfer(*m_window, QStringLiteral("42"));
     QTRY_VERIFY(m_log.contains(QStringLiteral("wait for modifiers")));
     // The window answers while the user holds Shift; the keys wait.
     QTest::qWait(50);
     QVERIFY(!m_log.contains(QStringLiteral("paste")));
 
-    m_desktop->modifiersStayHeld = false;
+    if (reported) {
+        m_desktop->releaseModifiers();
+        // Seen on the release itself, not at a later look.
+        QVERIFY(m_transfer->isWaitingForReceiver());
+    } else {
+        m_desktop->modifiersStayHeld = false;
+    }
     QTRY_VERIFY(m_transfer->isWaitingForReceiver());
     QCOMPARE(m_log.last(), QStringLiteral("paste"));
     answerWithRead();

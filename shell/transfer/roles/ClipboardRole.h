@@ -19,6 +19,9 @@ public:
     // keyboard focus. Where it cannot (Qt's clipboard on a Wayland desktop), the number is typed
     // as characters instead and the clipboard is left alone.
     virtual bool canRestoreUnfocused() const = 0;
+    // Does ahead of the first F2 what offering a content like this one needs every time (its
+    // formats' names registered with the desktop).
+    virtual void getReady(const ClipboardContent& offeredLater) { Q_UNUSED(offeredLater); }
     // Starts reading every format of the clipboard, all within budget; clipboardRead() follows.
     virtual void readClipboard(std::chrono::milliseconds budget) = 0;
     // Makes this process the clipboard's owner with the content; an empty content empties the

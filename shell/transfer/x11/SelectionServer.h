@@ -24,9 +24,26 @@ public:
     {
         m_content = content;
         m_targets.clear();
-        // Names seen before are known: the number's formats are the same at every F2.
-        std::vector<std::pair<QByteArray, xcb_intern_atom_cookie_t>> asked;
+        learnAtoms(m_content);
         for (const ClipboardFormat& format : m_content) {
+            m_targets.push_back({m_knownAtoms.value(format.name, XCB_ATOM_NONE),
+                                 m_knownAtoms.value(format.type, XCB_ATOM_NONE)});
+        }
+        m_time = time;
+        m_outgoing.clear();
+        xcb_set_selection_owner(m_c, m_window, m_atoms.clipboard, time);
+        ReplyPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            m_c, xcb_get_selection_owner(m_c, m_atoms.clipboard), nullptr));
+        m_owns = owner && owner->owner == m_window;
+        return m_owns;
+    }
+
+    // Registers the names of the content's formats and types, those not known yet, in one round
+    // trip: the number's formats are the same at every F2.
+    void learnAtoms(const ClipboardContent& content)
+    {
+        std::vector<std::pair<QByteArray, xcb_intern_atom_cookie_t>> asked;
+        for (const ClipboardFormat& format : content) {
             for (const QByteArray& name : {format.name, format.type}) {
                 if (!m_knownAtoms.contains(name) &&
                     std::none_of(asked.begin(), asked.end(),
@@ -43,17 +60,6 @@ public:
                 m_knownAtoms.insert(name, atom);
             }
         }
-        for (const ClipboardFormat& format : m_content) {
-            m_targets.push_back({m_knownAtoms.value(format.name, XCB_ATOM_NONE),
-                                 m_knownAtoms.value(format.type, XCB_ATOM_NONE)});
-        }
-        m_time = time;
-        m_outgoing.clear();
-        xcb_set_selection_owner(m_c, m_window, m_atoms.clipboard, time);
-        ReplyPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-            m_c, xcb_get_selection_owner(m_c, m_atoms.clipboard), nullptr));
-        m_owns = owner && owner->owner == m_window;
-        return m_owns;
     }
 
     // Gives the clipboard up, leaving it empty.

@@ -329,6 +329,14 @@ void X11Clipboard::readClipboard(std::chrono::milliseconds silence)
     m_x->readDeadline.start(silence);
 }
 
+void X11Clipboard::getReady(const ClipboardContent& offeredLater)
+{
+    if (m_x->isConnected()) {
+        const std::lock_guard lock(m_x->serverMutex);
+        m_x->server->learnAtoms(offeredLater);
+    }
+}
+
 bool X11Clipboard::offer(const ClipboardContent& content)
 {
     if (!m_x->isConnected()) {

@@ -18,6 +18,7 @@ public:
     ~X11Clipboard() override;
 
     bool canRestoreUnfocused() const override { return true; }
+    void getReady(const ClipboardContent& offeredLater) override;
     void readClipboard(std::chrono::milliseconds budget) override;
     bool offer(const ClipboardContent& content) override;
     bool offerForKeyPress(const ClipboardContent& content) override;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -91,7 +92,11 @@ public:
         std::chrono::steady_clock::time_point seen;
     };
     KeyPress lastKeyPress;
-    std::unique_ptr<QAbstractNativeEventFilter> keyPressTimes;
+    std::unique_ptr<QAbstractNativeEventFilter> qtConnectionWatch;
+    // The keyboard extension's first event code, -1 where the server has none; asked at the
+    // first F2. Its state events, read by Qt, are passed on to modifiersChanged.
+    std::optional<int> xkbEventBase;
+    std::function<void()> modifiersChanged;
 
     // The window watched for DestroyNotify.
     xcb_window_t watched = XCB_NONE;

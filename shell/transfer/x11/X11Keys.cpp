@@ -49,6 +49,14 @@ constexpr xcb_keysym_t keysymControlL = 0xffe3;
 
 X11Keys::X11Keys(X11Connection& x, QObject* parent) : KeyRole(parent), m_x(&x) {}
 
+void X11Keys::getReady()
+{
+    if (canTypeKeys()) {
+        m_x->currentKeyboardMapping();
+        reportsModifierChanges();
+    }
+}
+
 bool X11Keys::canTypeKeys()
 {
     if (!m_x->isConnected()) {
@@ -85,6 +93,26 @@ bool X11Keys::modifiersHeld()
         }
     }
     return false;
+}
+
+bool X11Keys::reportsModifierChanges()
+{
+    if (!m_x->isConnected()) {
+        return false;
+    }
+    if (!m_x->xkbEventBase) {
+        // Asked once: the keyboard extension's events carry the modifiers' state to every client
+        // that selects them, whatever window has the focus. Qt selects them on its connection,
+        // and the connection hands them on (X11Connection::modifiersChanged).
+        constexpr char name[] = "XKEYBOARD";
+        ReplyPtr<xcb_query_extension_reply_t> xkb(xcb_query_extension_reply(
+            m_x->c, xcb_query_extension(m_x->c, sizeof name - 1, name), nullptr));
+        m_x->xkbEventBase = xkb && xkb->present != 0 ? int(xkb->first_event) : -1;
+        if (*m_x->xkbEventBase >= 0) {
+            m_x->modifiersChanged = [this] { emit modifiersChanged(); };
+        }
+    }
+    return *m_x->xkbEventBase >= 0;
 }
 
 bool X11Keys::sendPaste()
