@@ -4,6 +4,11 @@
 //   hostile_clipboard_owner slow MS FILE
 //                                     offers UTF8_STRING "abc" and image/png (FILE's bytes), and
 //                                     answers for the image only MS milliseconds after it is asked
+//   hostile_clipboard_owner growing 0 FILE
+//                                     as slow, without delay, but lists only UTF8_STRING in its
+//                                     first answer to TARGETS and the image too from the second on,
+//                                     without taking the clipboard anew (a program whose formats
+//                                     change after a reader learnt them); says "listed N" each time
 // Prints "owner ready" once it owns the clipboard; runs until killed or another program takes
 // the clipboard.
 #include "XcbTestTools.h"
@@ -42,7 +47,8 @@ int main(int argc, char** argv)
     const xcb_atom_t utf8 = internAtom(c, "UTF8_STRING");
     const xcb_atom_t png = internAtom(c, "image/png");
     std::string image;
-    if (mode == "slow") {
+    const bool answers = mode == "slow" || mode == "growing";
+    if (answers) {
         std::ifstream file(argc > 3 ? argv[3] : "", std::ios::binary);
         image.assign(std::istreambuf_iterator<char>(file), {});
         offered.push_back(utf8);
@@ -63,6 +69,7 @@ int main(int argc, char** argv)
     std::printf("owner ready\n");
     std::fflush(stdout);
 
+    int listings = 0;
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
         const int type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_CLEAR) {
@@ -74,7 +81,7 @@ int main(int argc, char** argv)
             continue;
         }
         auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-        if (mode == "slow" && (request->target == utf8 || request->target == png)) {
+        if (answers && (request->target == utf8 || request->target == png)) {
             // Answered in full, the image only after its delay, as a program that makes it.
             const bool isImage = request->target == png;
             if (isImage) {
@@ -100,9 +107,16 @@ int main(int argc, char** argv)
             std::free(event);
             continue;
         }
+        // The image is listed from the second answer on.
+        const std::size_t listed =
+            mode == "growing" && listings++ == 0 ? offered.size() - 1 : offered.size();
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                            atomType, 32, static_cast<uint32_t>(offered.size()), offered.data());
+                            atomType, 32, static_cast<uint32_t>(listed), offered.data());
         notifyRequestor(c, *request, request->property);
+        if (mode == "growing") {
+            std::printf("listed %zu\n", listed - 1);
+            std::fflush(stdout);
+        }
         std::free(event);
     }
     xcb_disconnect(c);

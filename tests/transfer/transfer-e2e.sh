@@ -5,7 +5,9 @@
 # prints the transfer's own timings (its paradon.transfer log lines).
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
 # Scenarios: number, image, empty, shift, manager, tray (the real program only), and the faults:
-# stall, die, typed-layout (typed instead under tr,us), slow (a format answered after 700 ms), large (20 MB), huge (100 MB), owner-stopped
+# stall, die, typed-layout (typed instead under tr,us), slow (a format answered after 700 ms),
+# formats-changed (an owner listing more formats than were learnt ahead), large (20 MB), huge
+# (100 MB), owner-stopped
 # (an INCR owner stopped during the save), closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
 # quit-manager, sigterm-manager, self-paste; no-class (a receiver without WM_CLASS or pid), and
 # the process that keeps the clipboard after exit: keeper-readers (a stalled reader beside a
@@ -389,6 +391,29 @@ run_slow() {
     wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
     check_pings
     grep -q "answered image/png" "$work/owner.out" || fail "the image was not asked for"
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    xclip -selection clipboard -t image/png -o >"$work/after.png" 2>/dev/null ||
+        fail "the clipboard lost its image"
+    cmp -s "$work/before.png" "$work/after.png" || fail "the image did not come back as it was"
+    expect_received "2500000"
+    stop_program
+}
+
+# An owner whose formats grew after the program learnt them (it lists an image only from its
+# second answer on, without taking the clipboard anew): the formats asked for ahead of F2 are
+# let go, every format of its present list is saved, and both come back byte for byte.
+run_formats-changed() {
+    convert -size 17x11 gradient:red-blue "$work/before.png"
+    "$HOSTILE_CLIPBOARD_OWNER" growing 0 "$work/before.png" >"$work/owner.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the growing owner did not start"
+    start_receiver
+    start_program "2.500.000"
+    wait_for 5 grep -q "listed 1" "$work/owner.out" || fail "the program did not learn the formats"
+    xdotool key F2
+    wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
+    grep -q "listed 2" "$work/owner.out" || fail "the owner was not asked for its list at F2"
+    logged "formats changed" || fail "the change of formats went unseen"
     clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
     xclip -selection clipboard -t image/png -o >"$work/after.png" 2>/dev/null ||
         fail "the clipboard lost its image"

@@ -115,12 +115,10 @@ std::vector<xcb_atom_t> X11Connection::freeReadProperties(std::size_t count)
     return free;
 }
 
-void X11Connection::startFormatReads(xcb_get_property_reply_t* targets)
+std::vector<xcb_atom_t> X11Connection::listedTargets(xcb_get_property_reply_t* targets)
 {
-    // The owner's answer names its formats; the ones that describe the selection or act on it
-    // (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, ...) are no content and never read.
-    // Their names are looked up once for all, in one go; a few more than the limit, so that the
-    // selection targets among them do not take the place of content.
+    // A few more than the limit, so that the selection targets among them (TARGETS, MULTIPLE,
+    // TIMESTAMP, ...) do not take the place of content.
     std::vector<xcb_atom_t> listed;
     for (std::uint32_t target : cardinalsOf(targets)) {
         if (target != XCB_ATOM_NONE && std::find(listed.begin(), listed.end(), target) == listed.end() &&
@@ -128,19 +126,50 @@ void X11Connection::startFormatReads(xcb_get_property_reply_t* targets)
             listed.push_back(target);
         }
     }
-    std::vector<xcb_get_atom_name_cookie_t> names;
-    for (xcb_atom_t target : listed) {
-        names.push_back(xcb_get_atom_name(c, target));
+    return listed;
+}
+
+QByteArray X11Connection::nameOf(xcb_atom_t atom)
+{
+    const auto known = atomNames.constFind(atom);
+    if (known != atomNames.cend()) {
+        return *known;
     }
-    pending.clear();
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        ReplyPtr<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
-        PendingFormat format;
-        format.target = listed[i];
-        if (name) {
-            format.format.name = QByteArray(xcb_get_atom_name_name(name.get()),
-                                            xcb_get_atom_name_name_length(name.get()));
+    const QByteArray name = atomName(c, atom);
+    if (!name.isEmpty()) {
+        atomNames.insert(atom, name);
+    }
+    return name;
+}
+
+void X11Connection::learnNames(const std::vector<xcb_atom_t>& list)
+{
+    // Those not known yet, in one round trip.
+    std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> asked;
+    for (xcb_atom_t atom : list) {
+        if (!atomNames.contains(atom)) {
+            asked.emplace_back(atom, xcb_get_atom_name(c, atom));
         }
+    }
+    for (const auto& [atom, cookie] : asked) {
+        ReplyPtr<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, cookie, nullptr));
+        if (name) {
+            atomNames.insert(atom, QByteArray(xcb_get_atom_name_name(name.get()),
+                                              xcb_get_atom_name_name_length(name.get())));
+        }
+    }
+}
+
+void X11Connection::startFormatReads(const std::vector<xcb_atom_t>& listed)
+{
+    // The owner's list names its formats; the ones that describe the selection or act on it
+    // (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, ...) are no content and never read.
+    learnNames(listed);
+    pending.clear();
+    for (xcb_atom_t target : listed) {
+        PendingFormat format;
+        format.target = target;
+        format.format.name = atomNames.value(target);
         if (!clipboardcontent::isSelectionTarget(format.format.name) &&
             pending.size() < clipboardcontent::maxFormats) {
             pending.push_back(format);
@@ -155,12 +184,104 @@ void X11Connection::startFormatReads(xcb_get_property_reply_t* targets)
                               XCB_CURRENT_TIME);
     }
     xcb_flush(c);
-    if (pending.empty()) {
-        finishRead(clipboardcontent::ReadStop::Ended);
-    } else {
-        // The list of formats is the owner's first answer: the silence starts anew.
-        readDeadline.start(readSilence);
+    // The list of formats is the owner's first answer: the silence starts anew, unless every
+    // format has ended already.
+    progressed();
+}
+
+void X11Connection::abandonPending()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const PendingFormat& format : pending) {
+        if (!format.done) {
+            abandoned.push_back({format.target, format.property, format.incremental, now});
+        }
     }
+    pending.clear();
+}
+
+void X11Connection::targetsListed(xcb_get_property_reply_t* list)
+{
+    targetsAnswered = true;
+    const std::vector<xcb_atom_t> listed = listedTargets(list);
+    if (readAhead && listed == readAheadTargets) {
+        // The formats asked for ahead are the owner's: the read goes on with them.
+        readAhead = false;
+        progressed();
+        return;
+    }
+    if (readAhead) {
+        // The owner's formats changed since they were learnt: those asked for ahead are let go.
+        qCDebug(lcTransferX11) << "the clipboard's formats changed since they were learnt";
+        readAhead = false;
+        abandonPending();
+    }
+    startFormatReads(listed);
+}
+
+void X11Connection::followClipboardOwners()
+{
+    if (xfixesEventBase) {
+        return;
+    }
+    xfixesEventBase = -1;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes == nullptr || xfixes->present == 0) {
+        return;
+    }
+    // A client says which version it speaks before any other request of the extension.
+    ReplyPtr<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    if (!version) {
+        return;
+    }
+    xfixesEventBase = xfixes->first_event;
+    xcb_xfixes_select_selection_input(c, window, atoms.clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms.clipboard), nullptr));
+    if (owner) {
+        clipboardOwnerChanged(owner->owner, now());
+    }
+}
+
+void X11Connection::clipboardOwnerChanged(xcb_window_t owner, xcb_timestamp_t time)
+{
+    knownTargets.reset();
+    askedOwner = XCB_NONE;
+    if (owner == XCB_NONE || owner == window || time == XCB_CURRENT_TIME) {
+        return;
+    }
+    // Asked as of the time the owner took the clipboard: its answer carries that time, and
+    // tells itself apart from the answers to a read, which carry none.
+    askedOwner = owner;
+    askedTime = time;
+    xcb_convert_selection(c, window, atoms.clipboard, atoms.targets, atoms.knownTargets, time);
+    xcb_flush(c);
+}
+
+void X11Connection::knownTargetsAnswered(const xcb_selection_notify_event_t& notify)
+{
+    if (notify.property == XCB_NONE) {
+        if (notify.time == askedTime) {
+            askedOwner = XCB_NONE;
+        }
+        return;
+    }
+    // Not deleted: an owner in the middle of an INCR transfer to this window may take any
+    // deletion on it for the reader's call for the next chunk (xclip does).
+    auto list = propertyOf(c, window, atoms.knownTargets, XCB_GET_PROPERTY_TYPE_ANY);
+    if (askedOwner == XCB_NONE || notify.time != askedTime || !list || list->type == atoms.incr) {
+        // An answer for an earlier owner, or a list too long to come at once: nothing learnt.
+        return;
+    }
+    KnownTargets known{askedOwner, listedTargets(list.get())};
+    learnNames(known.targets);
+    knownTargets = std::move(known);
+    askedOwner = XCB_NONE;
 }
 
 void X11Connection::formatAnswered(const xcb_selection_notify_event_t& notify)
@@ -190,7 +311,7 @@ void X11Connection::formatAnswered(const xcb_selection_notify_event_t& notify)
                 }
             }
         } else {
-            found->format.type = atomName(c, value->type);
+            found->format.type = nameOf(value->type);
             found->format.unitBits = value->format;
             found->format.data = bytesOf(value.get());
             found->answered = true;
@@ -213,7 +334,7 @@ void X11Connection::incrementalChunk(PendingFormat& format)
                    xcb_get_property_value_length(value.get()))) {
         format.tooLarge = true;
     } else if (format.format.type.isEmpty()) {
-        format.format.type = atomName(c, value->type);
+        format.format.type = nameOf(value->type);
         format.format.unitBits = value->format;
     }
     progressed();
@@ -232,8 +353,8 @@ void X11Connection::progressed()
     }
     if (tooLarge || bytes > clipboardcontent::maxSavedBytes) {
         finishRead(clipboardcontent::ReadStop::TooLarge);
-    } else if (std::all_of(pending.begin(), pending.end(),
-                           [](const PendingFormat& f) { return f.done; })) {
+    } else if (targetsAnswered && std::all_of(pending.begin(), pending.end(),
+                                              [](const PendingFormat& f) { return f.done; })) {
         finishRead(clipboardcontent::ReadStop::Ended);
     } else {
         readDeadline.start(readSilence);
@@ -246,6 +367,7 @@ void X11Connection::finishRead(clipboardcontent::ReadStop stop)
         return;
     }
     reading = false;
+    readAhead = false;
     readDeadline.stop();
     ClipboardContent answered;
     const auto now = std::chrono::steady_clock::now();
@@ -325,16 +447,29 @@ void X11Clipboard::readClipboard(std::chrono::milliseconds silence)
     }
     xcb_convert_selection(c, m_x->window, m_x->atoms.clipboard, m_x->atoms.targets,
                           m_x->atoms.readTargets, XCB_CURRENT_TIME);
-    xcb_flush(c);
+    m_x->readAhead = false;
+    m_x->pending.clear();
     m_x->readDeadline.start(silence);
+    if (m_x->knownTargets && m_x->knownTargets->owner == owner->owner) {
+        // The formats learnt when the owner took the clipboard are asked for beside its list,
+        // which then confirms them.
+        m_x->readAhead = true;
+        m_x->readAheadTargets = m_x->knownTargets->targets;
+        m_x->startFormatReads(m_x->readAheadTargets);
+    }
+    xcb_flush(c);
 }
 
 void X11Clipboard::getReady(const ClipboardContent& offeredLater)
 {
-    if (m_x->isConnected()) {
+    if (!m_x->isConnected()) {
+        return;
+    }
+    {
         const std::lock_guard lock(m_x->serverMutex);
         m_x->server->learnAtoms(offeredLater);
     }
+    m_x->followClipboardOwners();
 }
 
 bool X11Clipboard::offer(const ClipboardContent& content)

@@ -8,7 +8,10 @@
 #include "shell/transfer/roles/WindowRole.h"
 #include "shell/transfer/x11/XcbTools.h"
 
+#include <xcb/xfixes.h>
+
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QTimer>
@@ -119,6 +122,9 @@ public:
     };
     bool reading = false;
     bool targetsAnswered = false;
+    // The formats the read asked for before the owner's list came, from the list learnt ahead.
+    bool readAhead = false;
+    std::vector<xcb_atom_t> readAheadTargets;
     std::vector<PendingFormat> pending;
     std::vector<xcb_atom_t> readProperties;
     // Restarted whenever the owner answers or sends a chunk: the read ends once the owner has
@@ -141,7 +147,33 @@ public:
     void stopServing();
     bool serve(const xcb_generic_event_t* event);
     void handle(const xcb_generic_event_t* event);
-    void startFormatReads(xcb_get_property_reply_t* targets);
+    // The clipboard's formats, learnt ahead of F2 from the owner's list whenever another program
+    // takes the clipboard (XFixes tells every change of owner), so that F2 asks for them at once
+    // beside the list, which then only confirms them.
+    struct KnownTargets {
+        xcb_window_t owner = XCB_NONE;
+        std::vector<xcb_atom_t> targets;
+    };
+    std::optional<int> xfixesEventBase;
+    // The owner whose list is asked for, and the time it took the clipboard (the request's own).
+    xcb_window_t askedOwner = XCB_NONE;
+    xcb_timestamp_t askedTime = XCB_CURRENT_TIME;
+    std::optional<KnownTargets> knownTargets;
+    // Starts following the clipboard's owners (XFixes), and learns the present owner's formats.
+    void followClipboardOwners();
+    void clipboardOwnerChanged(xcb_window_t owner, xcb_timestamp_t time);
+    void knownTargetsAnswered(const xcb_selection_notify_event_t& notify);
+    // Atom names never change while the server runs: each is asked for once.
+    QHash<xcb_atom_t, QByteArray> atomNames;
+    QByteArray nameOf(xcb_atom_t atom);
+    void learnNames(const std::vector<xcb_atom_t>& list);
+    // The targets of an owner's list, in its order, each once, as many as a read may ask for.
+    static std::vector<xcb_atom_t> listedTargets(xcb_get_property_reply_t* targets);
+    void startFormatReads(const std::vector<xcb_atom_t>& listed);
+    // The owner's list came for the read.
+    void targetsListed(xcb_get_property_reply_t* list);
+    // The formats still under way are left to end on their own, their answers thrown away.
+    void abandonPending();
     void formatAnswered(const xcb_selection_notify_event_t& notify);
     void incrementalChunk(PendingFormat& format);
     // The owner answered or sent a chunk: the silence starts anew, unless the content has grown

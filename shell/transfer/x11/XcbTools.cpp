@@ -36,6 +36,7 @@ Atoms internAtoms(xcb_connection_t* c)
                            "_NET_WM_WINDOW_TYPE_DOCK",
                            "_NET_WM_WINDOW_TYPE_DESKTOP",
                            "PARADON_TARGETS",
+                           "PARADON_KNOWN_TARGETS",
                            "PARADON_TIME",
                            "PARADON_STOP"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
@@ -47,7 +48,7 @@ Atoms internAtoms(xcb_connection_t* c)
                             &a.incr,        &a.atom,         &a.integer,     &a.clipboardManager,
                             &a.saveTargets, &a.activeWindow, &a.clientList,  &a.wmPid,
                             &a.windowType,  &a.typeDock,     &a.typeDesktop, &a.readTargets,
-                            &a.timeProbe,   &a.stopServing};
+                            &a.knownTargets, &a.timeProbe,  &a.stopServing};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         *fields[i] = atomOf(c, cookies[i]);
     }

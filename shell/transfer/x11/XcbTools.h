@@ -38,6 +38,7 @@ struct Atoms {
     xcb_atom_t typeDock = XCB_ATOM_NONE;
     xcb_atom_t typeDesktop = XCB_ATOM_NONE;
     xcb_atom_t readTargets = XCB_ATOM_NONE;
+    xcb_atom_t knownTargets = XCB_ATOM_NONE;
     xcb_atom_t timeProbe = XCB_ATOM_NONE;
     xcb_atom_t stopServing = XCB_ATOM_NONE;
 };
