@@ -46,8 +46,9 @@ public:
         std::chrono::milliseconds readLimit;
         std::chrono::milliseconds readQuiet;
         // The quiet spell after a read through a pipe, by a reader the desktop does not name
-        // (data control): the pipe is empty, but the receiver's toolkit finishes the read on
-        // its own time, and GTK drops a read whose selection changed before it had.
+        // (data control): the pipe holds every byte and is closed, but the receiver's toolkit
+        // finishes the read on its own time, and GTK drops a read whose selection changed
+        // before it had.
         std::chrono::milliseconds pipeReadQuiet = std::chrono::milliseconds(250);
     };
     static Timing defaultTiming();

@@ -97,8 +97,8 @@ void WlrootsConnection::send(void* data, zwlr_data_control_source_v1* source,
         return;
     }
     // Written as the reader takes it, never waiting for a reader that takes its time. The read
-    // is reported once the reader has taken every byte: a receiver whose read is still under
-    // way when the clipboard changes drops it (GTK cancels a read of a selection that is gone).
+    // is reported once every byte is written; the steps leave the receiver a quiet spell after it
+    // (GTK cancels a read of a selection that is gone before it has finished).
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     qCDebug(lcTransferWayland) << "clipboard request for" << name;
     self->outgoing.push_back({fd, format->data, 0, std::chrono::steady_clock::now()});
@@ -135,16 +135,8 @@ void WlrootsConnection::writeOutgoing(Outgoing& out)
     case PipeWrite::Written:
         break;
     }
-    // Every byte written: the read ends when the pipe is empty (the reader took them all) or the
-    // reader has closed its end.
-    int unread = 0;
-    if (::ioctl(out.fd, FIONREAD, &unread) == 0 && unread > 0) {
-        if (unread != out.unread) {
-            out.unread = unread;
-            out.lastProgress = std::chrono::steady_clock::now();
-        }
-        return;
-    }
+    // Every byte written: closed at once, so that the reader meets the end of the data as soon as
+    // it has taken the bytes, as from any other owner.
     finishOutgoing(out);
 }
 

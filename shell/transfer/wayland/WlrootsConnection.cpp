@@ -242,15 +242,10 @@ void WlrootsConnection::readLoop()
         auto timeout = std::chrono::milliseconds(-1);
         const auto now = std::chrono::steady_clock::now();
         for (const Outgoing& out : outgoing) {
-            // Written whole: no event tells when the reader empties the pipe, so it is looked at
-            // every few milliseconds (a closed reader shows as POLLERR).
-            const bool written = out.offset == out.data.size();
-            fds.push_back({out.fd, short(written ? 0 : POLLOUT), 0});
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            // Each waits for room in its pipe (a closed reader shows as POLLERR), or its stall.
+            fds.push_back({out.fd, POLLOUT, 0});
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 out.lastProgress + readerStallLimit - now);
-            if (written) {
-                left = std::min(left, drainCheckInterval);
-            }
             timeout = timeout.count() < 0 ? left : std::min(timeout, left);
         }
         const int ready =
@@ -275,16 +270,12 @@ void WlrootsConnection::readLoop()
             if (outgoing[i].fd < 0) {
                 continue;
             }
-            const bool written = outgoing[i].offset == outgoing[i].data.size();
-            if (written && (fds[i + 2].revents & (POLLERR | POLLHUP)) != 0) {
-                // The reader closed its end after the last byte: its read is over.
-                finishOutgoing(outgoing[i]);
+            if (fds[i + 2].revents != 0) {
+                writeOutgoing(outgoing[i]);
             } else if (std::chrono::steady_clock::now() - outgoing[i].lastProgress >=
                        readerStallLimit) {
                 ::close(outgoing[i].fd);
                 outgoing[i].fd = -1;
-            } else if (written || fds[i + 2].revents != 0) {
-                writeOutgoing(outgoing[i]);
             }
         }
         std::erase_if(outgoing, [](const Outgoing& out) { return out.fd < 0; });
