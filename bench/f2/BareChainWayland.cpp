@@ -9,8 +9,8 @@
 // CLOCK_MONOTONIC ns) and the steps' times after it.
 //
 // As on X11 the F2 reaches it as a key event in its own window, the way it reaches Paradon: the
-// window costs the compositor's key delivery to a focused client and the client's compiling of
-// the keymap sent with a keyboard's first key, both of which any program that takes F2 pays.
+// window costs only the compositor's key delivery to a focused client, which any program that
+// takes F2 pays (about half a millisecond from the press's send on sway headless).
 // What needs no F2 is ready before it: the virtual keyboard with its keymap, the list of
 // toplevels, the clipboard's device. Keymaps that arrive after F2 are not compiled (no more keys
 // are read).

@@ -8,7 +8,7 @@
 // user's F2 comes from the keyboard already in use, so the keymap goes out beforehand: a Shift
 // press and release (which types nothing), a round trip, and a pause in which the clients take
 // the keymap in. Only then is F2 pressed and timed. Nor is the keyboard unplugged while the
-// transfer runs (the seat would fall back to another keyboard and send its keymap around):
+// transfer runs, which could hand the seat to another keyboard and its keymap to every client:
 //
 //   press_f2_wayland [HOLD_SECONDS]
 //       after printing, keeps the keyboard for HOLD_SECONDS (default 0), or until ended by a
