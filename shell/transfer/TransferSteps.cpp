@@ -11,9 +11,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often the steps that wait for the desktop look again: a key release and a window
-// activation are seen within a few milliseconds, without flooding the server.
+// How often the wait for the modifiers' release asks again, where the keys do not report their
+// changes: a release is seen within a few milliseconds, without flooding the server.
 constexpr std::chrono::milliseconds pollInterval = 5ms;
+// How long after the start the roles get ready for F2: after the window's first paint, long
+// before a person presses F2.
+constexpr std::chrono::milliseconds getReadyDelay = 250ms;
 // The read of a clipboard that another program took while the receiver pasted, to tell a
 // clipboard manager re-offering the number from newer content.
 constexpr std::chrono::milliseconds replacementBudget = 150ms;
@@ -40,15 +43,28 @@ TransferSteps::TransferSteps(const TransferDesktop& desktop, QObject* parent)
       m_clipboard(desktop.clipboard()), m_timing(defaultTiming())
 {
     m_pollTimer.setSingleShot(true);
+    m_deadlineTimer.setSingleShot(true);
     m_quietTimer.setSingleShot(true);
     m_limitTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &TransferSteps::finishWaiting);
     connect(&m_limitTimer, &QTimer::timeout, this, &TransferSteps::finishWaiting);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+    // The waits end on the desktop's events; their timers only bound them.
+    const auto lookAgain = [this] {
         if (m_step == Step::WaitingForModifiers) {
             checkModifiers();
         } else if (m_step == Step::Activating) {
             checkActivation();
+        }
+    };
+    connect(&m_pollTimer, &QTimer::timeout, this, lookAgain);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this, lookAgain] {
+        m_deadlinePassed = true;
+        lookAgain();
+    });
+    connect(&m_keys, &KeyRole::modifiersChanged, this, [this] {
+        if (m_step == Step::WaitingForModifiers) {
+            checkModifiers();
         }
     });
     connect(&m_windows, &WindowRole::activeWindowChanged, this,
@@ -61,6 +77,11 @@ TransferSteps::TransferSteps(const TransferDesktop& desktop, QObject* parent)
             &TransferSteps::noteClipboardRequest);
     // The window active at start is the one the user worked in before starting Paradon.
     noteActiveWindowChanged();
+    // Once the window has come up, the roles get ready for the first F2.
+    QTimer::singleShot(getReadyDelay, this, [this] {
+        m_keys.getReady();
+        m_clipboard.getReady(numberContent(QStringLiteral("0")));
+    });
 }
 
 TransferSteps::~TransferSteps()
@@ -86,7 +107,8 @@ WindowRole::Window TransferSteps::previousWindow() const
 
 bool TransferSteps::isBusy() const
 {
-    return m_step != Step::Idle;
+    // A save that a transfer gave up still runs to its end: the next one waits for it.
+    return m_step != Step::Idle || m_saving;
 }
 
 bool TransferSteps::isWaitingForReceiver() const
@@ -101,8 +123,9 @@ void TransferSteps::noteActiveWindowChanged()
         return;
     }
     // Between the hide and the keys the window manager may pass the focus through other windows
-    // on its own; those are no choice of the user's.
-    if (m_step == Step::WaitingForModifiers) {
+    // on its own; those are no choice of the user's. A user who goes on to another window while
+    // the save ends is seen by the last look before the keys.
+    if (m_step == Step::WaitingForModifiers || m_step == Step::WaitingForSave) {
         return;
     }
     // The window manager's own windows (its panel, its desktop) are no place to type into; the
@@ -128,7 +151,7 @@ void TransferSteps::transfer(Caller& caller, const QString& number)
     if (m_step == Step::WaitingForReceiver || m_step == Step::Checking) {
         finishWaiting();
     }
-    if (m_step != Step::Idle) {
+    if (isBusy()) {
         return;
     }
     m_caller = &caller;
@@ -145,12 +168,26 @@ void TransferSteps::transfer(Caller& caller, const QString& number)
         m_keys.prepareTyping();
         return;
     }
+    if (!m_keys.canTypeKeys()) {
+        // Nothing types here: the number goes on the clipboard for the user, after the save.
+        m_step = Step::Saving;
+        startSaving();
+        return;
+    }
+    if (!hasEarlierWindow()) {
+        end();
+        return;
+    }
+    // The save and the way to the earlier window run side by side: the window hides, the user
+    // lets go of the keys and the window manager activates the earlier window while the owner
+    // answers, and the number is offered and pasted once both are done.
     startSaving();
+    hideAndWaitForModifiers();
 }
 
 void TransferSteps::startSaving()
 {
-    m_step = Step::Saving;
+    m_saving = true;
     m_clipboard.readClipboard(m_timing.saveSilence);
 }
 
@@ -160,7 +197,12 @@ void TransferSteps::clipboardRead(const ClipboardContent& content, bool complete
         replacementRead(content);
         return;
     }
-    if (m_step != Step::Saving) {
+    if (!m_saving) {
+        return;
+    }
+    m_saving = false;
+    if (m_step == Step::Idle) {
+        // The transfer that asked for it has ended already.
         return;
     }
     if (!complete) {
@@ -187,6 +229,15 @@ void TransferSteps::typeInsteadOfSaving()
     qCDebug(lcTransfer).nospace() << "the clipboard could not be saved whole in "
                                   << m_sinceF2.elapsed() << " ms; it stays as it is";
     m_clipboardKept = true;
+    if (m_step != Step::Saving) {
+        // On the way to the earlier window already: the number is typed once it is active.
+        // Keys that type without the user's consent are ready whenever they can type at all.
+        m_typing = true;
+        if (m_step == Step::WaitingForSave) {
+            paste();
+        }
+        return;
+    }
     if (focusLeftDuringTheSave()) {
         end();
         return;
@@ -206,9 +257,11 @@ void TransferSteps::saved(const ClipboardContent& content)
     m_saved.clear();
     std::copy_if(content.begin(), content.end(), std::back_inserter(m_saved),
                  clipboardcontent::isContent);
-    const qint64 savedAt = m_sinceF2.elapsed();
+    qCDebug(lcTransfer).nospace() << "saved " << m_saved.size() << " format(s) in "
+                                  << m_sinceF2.elapsed() << " ms";
+    const bool onTheWay = m_step != Step::Saving;
 
-    if (focusLeftDuringTheSave()) {
+    if (!onTheWay && focusLeftDuringTheSave()) {
         end();
         return;
     }
@@ -221,20 +274,25 @@ void TransferSteps::saved(const ClipboardContent& content)
         return;
     }
 
-    if (!hasEarlierWindow()) {
+    if (!onTheWay && !hasEarlierWindow()) {
         end();
         return;
     }
 
-    if (!m_clipboard.offer(numberContent(m_number))) {
+    if (!m_clipboard.offerForKeyPress(numberContent(m_number))) {
         qCDebug(lcTransfer) << "the clipboard could not be taken; nothing typed";
+        if (onTheWay) {
+            m_caller->showAfterTransfer();
+        }
         end();
         return;
     }
     m_offered = true;
-    qCDebug(lcTransfer).nospace() << "saved " << m_saved.size() << " format(s) in " << savedAt
-                                  << " ms";
-    hideAndWaitForModifiers();
+    if (!onTheWay) {
+        hideAndWaitForModifiers();
+    } else if (m_step == Step::WaitingForSave) {
+        paste();
+    }
 }
 
 void TransferSteps::typingPrepared(bool ready)
@@ -255,7 +313,9 @@ void TransferSteps::typingPrepared(bool ready)
     }
     qCDebug(lcTransfer).nospace() << "typing ready at " << m_sinceF2.elapsed() << " ms";
     if (!m_typing) {
-        // The consent is given: the paste goes on as on any desktop, with the save.
+        // The consent is given: the paste goes on with the save, the window still shown, since
+        // the consent dialog hands the focus back on the desktop's own time.
+        m_step = Step::Saving;
         startSaving();
         return;
     }
@@ -285,6 +345,11 @@ void TransferSteps::hideAndWaitForModifiers()
     m_caller->hideForTransfer();
     m_step = Step::WaitingForModifiers;
     m_sinceStep.start();
+    m_modifiersReported = m_keys.reportsModifierChanges();
+    m_deadlinePassed = false;
+    if (m_modifiersReported) {
+        m_deadlineTimer.start(m_timing.modifierRelease);
+    }
     checkModifiers();
 }
 
@@ -294,10 +359,11 @@ void TransferSteps::checkModifiers()
     // would arrive as Ctrl+Shift+V, another command in many programs. CopyQ waits the same way.
     if (!m_keys.modifiersHeld()) {
         qCDebug(lcTransfer).nospace() << "modifiers released at " << m_sinceF2.elapsed() << " ms";
+        m_deadlineTimer.stop();
         startActivation();
-    } else if (m_sinceStep.elapsed() >= m_timing.modifierRelease.count()) {
+    } else if (m_deadlinePassed || m_sinceStep.elapsed() >= m_timing.modifierRelease.count()) {
         giveUp("modifiers still held");
-    } else {
+    } else if (!m_modifiersReported) {
         m_pollTimer.start(pollInterval);
     }
 }
@@ -309,7 +375,9 @@ void TransferSteps::startActivation()
     // wait until it is active.
     m_step = Step::Activating;
     m_sinceStep.start();
-    if (m_windows.activeWindow().id != m_previousWindow.id) {
+    m_deadlinePassed = false;
+    m_deadlineTimer.start(m_timing.activation);
+    if (m_windows.activeWindowId() != m_previousWindow.id) {
         m_windows.requestActivation(m_previousWindow.id);
     }
     checkActivation();
@@ -320,15 +388,17 @@ void TransferSteps::checkActivation()
     if (m_step != Step::Activating) {
         return;
     }
-    if (m_windows.activeWindow().id == m_previousWindow.id) {
+    if (m_windows.activeWindowId() == m_previousWindow.id) {
         qCDebug(lcTransfer).nospace() << "window 0x" << Qt::hex << m_previousWindow.id << Qt::dec
                                       << " active at " << m_sinceF2.elapsed() << " ms";
-        m_pollTimer.stop();
+        m_deadlineTimer.stop();
+        if (m_saving) {
+            m_step = Step::WaitingForSave;
+            return;
+        }
         paste();
-    } else if (m_sinceStep.elapsed() >= m_timing.activation.count()) {
+    } else if (m_deadlinePassed || m_sinceStep.elapsed() >= m_timing.activation.count()) {
         giveUp("the earlier window did not become active");
-    } else if (!m_pollTimer.isActive()) {
-        m_pollTimer.start(pollInterval);
     }
 }
 
@@ -339,6 +409,11 @@ void TransferSteps::paste()
     if (!m_windows.isUserWindow(m_previousWindow)) {
         m_previousWindow = {};
         giveUp("the earlier window is gone");
+        return;
+    }
+    if (m_step == Step::WaitingForSave && m_windows.activeWindowId() != m_previousWindow.id) {
+        // The user went on to another window while the clipboard was read.
+        giveUp("the focus left the earlier window during the save");
         return;
     }
     if (m_typing) {
@@ -493,6 +568,7 @@ void TransferSteps::giveUp(const char* reason)
     qCDebug(lcTransfer).nospace() << reason << " at " << m_sinceF2.elapsed()
                                   << " ms; nothing typed, clipboard put back";
     m_pollTimer.stop();
+    m_deadlineTimer.stop();
     // A transfer that types characters put nothing on the clipboard: a number an earlier F2 left
     // there for the user stays.
     if (m_offered && m_clipboard.ownsClipboard()) {
@@ -507,6 +583,7 @@ void TransferSteps::end()
 {
     qCDebug(lcTransfer).nospace() << "transfer ended " << m_sinceF2.elapsed() << " ms after F2";
     m_pollTimer.stop();
+    m_deadlineTimer.stop();
     m_step = Step::Idle;
     m_caller = nullptr;
     emit ended();

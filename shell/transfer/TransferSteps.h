@@ -14,8 +14,8 @@
 // once the receiving program has read the number. Content that another
 // program put on the clipboard in the meantime is newer than the saved one and stays.
 //
-// Every wait is a step of its own driven by the event loop (the desktop's signals and short
-// timers), so that the window answers throughout. The keys go only to the window the user
+// Every wait is a step of its own driven by the event loop (the desktop's signals, each wait
+// bounded by a timer), so that the window answers throughout. The keys go only to the window the user
 // worked in before, only while it is still that window of that program and active, and only
 // once the user has let go of every modifier; otherwise nothing is typed and the clipboard is
 // put back.
@@ -99,6 +99,8 @@ private:
         Preparing,
         WaitingForModifiers,
         Activating,
+        // The earlier window is active; the save has not ended yet.
+        WaitingForSave,
         Typing,
         WaitingForReceiver,
         Checking
@@ -148,12 +150,18 @@ private:
     // Whether the user's clipboard must stay as it is (it could not be saved whole).
     bool m_clipboardKept = false;
     ClipboardContent m_saved;
+    // Whether the user's clipboard is being read.
+    bool m_saving = false;
     bool m_offered = false;
     int m_requests = 0;
     QElapsedTimer m_sinceF2;
     QElapsedTimer m_sinceStep;
     QElapsedTimer m_sinceKeys;
+    // Whether the keys report the modifiers' changes, so that their wait needs no polling.
+    bool m_modifiersReported = false;
     QTimer m_pollTimer;
+    QTimer m_deadlineTimer;
+    bool m_deadlinePassed = false;
     QTimer m_quietTimer;
     QTimer m_limitTimer;
 };

@@ -27,6 +27,8 @@ public:
 
     const TransferDesktop& roles() const { return m_roles; }
     bool offer(const ClipboardContent& content) { return m_roles.clipboard().offer(content); }
+    // The user lets go of every modifier.
+    void releaseModifiers() { static_cast<Keys&>(m_roles.keys()).release(); }
 
     // Another program takes the clipboard with this text.
     void copyElsewhere(const QString& text)
@@ -56,6 +58,8 @@ public:
     WindowId active = 0;
     bool activationSucceeds = true;
     bool modifiersStayHeld = false;
+    // Keys that report the modifiers' changes (modifiersChanged()) instead of being asked again.
+    bool reportsModifiers = false;
     bool pasteSucceeds = true;
     bool clipboardStalls = false;
     bool restoresClipboard = true;
@@ -122,6 +126,13 @@ private:
                 }
             }
             return m_d.modifiersStayHeld;
+        }
+        bool reportsModifierChanges() override { return m_d.reportsModifiers; }
+        // The user lets go of the keys: the keys report it where they report changes.
+        void release()
+        {
+            m_d.modifiersStayHeld = false;
+            emit modifiersChanged();
         }
         bool sendPaste() override
         {

@@ -74,7 +74,9 @@ private slots:
     void everyRequestOfTheReceiverExtendsTheQuietSpell();
     void readThroughAPipeLeavesTheReceiverLongerToFinish();
     void receiverThatNeverReadsIsBoundedByTheLimit();
+    void heldModifiersTypeNothingAndPutTheClipboardBack_data();
     void heldModifiersTypeNothingAndPutTheClipboardBack();
+    void keysWaitUntilTheModifiersAreReleased_data();
     void keysWaitUntilTheModifiersAreReleased();
     void earlierWindowIsTheLastActiveForeignWindow();
     void withoutAValidEarlierWindowNothingIsTypedAndTheWindowSaysSo_data();
@@ -83,6 +85,7 @@ private slots:
     void clipboardThatCannotBeSavedIsLeftAndTheNumberTyped_data();
     void clipboardThatCannotBeSavedIsLeftAndTheNumberTyped();
     void focusLeavingDuringTheSaveTypesNothing();
+    void transferThatGivesUpDuringTheSaveStaysBusyUntilItEnds();
     void withoutKeystrokesTheNumberStaysAndTheWindowSaysSo();
     void failedKeystrokesShowTheWindowAgainWithAMessage();
     void clipboardTakenBeforeTheKeysIsNotPasted();
@@ -332,32 +335,55 @@ void TransferStepsTest::receiverThatNeverReadsIsBoundedByTheLimit()
     QVERIFY(!m_transfer->isWaitingForReceiver());
 }
 
+void TransferStepsTest::heldModifiersTypeNothingAndPutTheClipboardBack_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("keys asked again") << false;
+    QTest::newRow("keys that report changes") << true;
+}
+
 void TransferStepsTest::heldModifiersTypeNothingAndPutTheClipboardBack()
 {
+    QFETCH(bool, reported);
     // Shift of Shift+F2 still held past the wait: Ctrl+V would arrive as Ctrl+Shift+V.
     m_desktop->modifiersStayHeld = true;
-    QString duringWait;
-    m_desktop->whileWaitingForModifiers = [&] { duringWait = clipboardText(); };
+    m_desktop->reportsModifiers = reported;
 
     pressF2(QStringLiteral("42"));
 
-    QCOMPARE(duringWait, QStringLiteral("42"));
+    // The number was offered while the user held the key, and the user's content went back.
+    QCOMPARE(m_desktop->offers, 2);
     QCOMPARE(m_log, (QStringList{"hide", "wait for modifiers", "show"}));
     QVERIFY(m_window->isVisible());
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
     QVERIFY(!m_transfer->isBusy());
 }
 
+void TransferStepsTest::keysWaitUntilTheModifiersAreReleased_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("keys asked again") << false;
+    QTest::newRow("release reported by the keys") << true;
+}
+
 void TransferStepsTest::keysWaitUntilTheModifiersAreReleased()
 {
+    QFETCH(bool, reported);
     m_desktop->modifiersStayHeld = true;
+    m_desktop->reportsModifiers = reported;
     m_transfer->transfer(*m_window, QStringLiteral("42"));
     QTRY_VERIFY(m_log.contains(QStringLiteral("wait for modifiers")));
     // The window answers while the user holds Shift; the keys wait.
     QTest::qWait(50);
     QVERIFY(!m_log.contains(QStringLiteral("paste")));
 
-    m_desktop->modifiersStayHeld = false;
+    if (reported) {
+        m_desktop->releaseModifiers();
+        // Seen on the release itself, not at a later look.
+        QVERIFY(m_transfer->isWaitingForReceiver());
+    } else {
+        m_desktop->modifiersStayHeld = false;
+    }
     QTRY_VERIFY(m_transfer->isWaitingForReceiver());
     QCOMPARE(m_log.last(), QStringLiteral("paste"));
     answerWithRead();
@@ -435,11 +461,9 @@ void TransferStepsTest::clipboardThatCannotBeSavedIsLeftAndTheNumberTyped_data()
     const QString activate = QStringLiteral("activate %1").arg(earlierWindow, 0, 16);
     QTest::newRow("typed instead")
         << true << true
-        << QStringList{"prepare typing", "hide", "wait for modifiers", activate, "type 42"}
-        << false;
+        << QStringList{"hide", "wait for modifiers", activate, "type 42"} << false;
     QTest::newRow("typing fails: the window says so")
-        << true << false
-        << QStringList{"prepare typing", "hide", "wait for modifiers", activate, "type 42", "show"}
+        << true << false << QStringList{"hide", "wait for modifiers", activate, "type 42", "show"}
         << true;
     QTest::newRow("nothing can be typed: the window says so") << false << true << QStringList{}
                                                               << true;
@@ -476,11 +500,35 @@ void TransferStepsTest::clipboardThatCannotBeSavedIsLeftAndTheNumberTyped()
 void TransferStepsTest::focusLeavingDuringTheSaveTypesNothing()
 {
     m_transfer->transfer(*m_window, QStringLiteral("42"));
-    // The user clicks into another program before the clipboard has been read.
+    // The earlier window is active before the clipboard has been read; the user clicks into
+    // another program meanwhile.
+    QCOMPARE(m_log.last(), QStringLiteral("activate %1").arg(earlierWindow, 0, 16));
     m_desktop->active = otherProgram;
     QTRY_VERIFY(!m_transfer->isBusy());
 
-    QCOMPARE(m_log, QStringList{});
+    QVERIFY(!m_log.contains(QStringLiteral("paste")));
+    QCOMPARE(m_log.last(), QStringLiteral("show"));
+    QCOMPARE(clipboardText(), QStringLiteral("abc"));
+}
+
+void TransferStepsTest::transferThatGivesUpDuringTheSaveStaysBusyUntilItEnds()
+{
+    // Shift held past its wait while a slow owner still answers: the transfer gives up, but a
+    // new F2 would start a second read beside the first.
+    m_desktop->modifiersStayHeld = true;
+    m_desktop->clipboardStalls = true;
+    m_desktop->budgetSpent = 400;
+    QSignalSpy ended(m_transfer.get(), &TransferSteps::ended);
+
+    m_transfer->transfer(*m_window, QStringLiteral("42"));
+    QVERIFY(ended.wait(1000));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_transfer->isBusy());
+    m_transfer->transfer(*m_window, QStringLiteral("43"));
+    QCOMPARE(m_log.count(QStringLiteral("hide")), 1);
+
+    QTRY_VERIFY(!m_transfer->isBusy());
+    QCOMPARE(m_desktop->offers, 0);
     QCOMPARE(clipboardText(), QStringLiteral("abc"));
 }
 
@@ -515,12 +563,14 @@ void TransferStepsTest::failedKeystrokesShowTheWindowAgainWithAMessage()
 
 void TransferStepsTest::clipboardTakenBeforeTheKeysIsNotPasted()
 {
-    // Another program copies something while the user still holds Shift.
-    m_desktop->whileWaitingForModifiers = [this] {
-        m_desktop->copyElsewhere(QStringLiteral("other"));
-    };
-
-    pressF2(QStringLiteral("42"));
+    // Another program copies something after the number was offered, while the user still holds
+    // Shift.
+    m_desktop->modifiersStayHeld = true;
+    m_transfer->transfer(*m_window, QStringLiteral("42"));
+    QTRY_COMPARE(clipboardText(), QStringLiteral("42"));
+    m_desktop->copyElsewhere(QStringLiteral("other"));
+    m_desktop->modifiersStayHeld = false;
+    QTRY_VERIFY(!m_transfer->isBusy());
 
     QVERIFY(!m_log.contains(QStringLiteral("paste")));
     QVERIFY(!m_transfer->isWaitingForReceiver());

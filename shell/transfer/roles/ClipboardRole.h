@@ -19,11 +19,17 @@ public:
     // keyboard focus. Where it cannot (Qt's clipboard on a Wayland desktop), the number is typed
     // as characters instead and the clipboard is left alone.
     virtual bool canRestoreUnfocused() const = 0;
+    // Does ahead of the first F2 what offering a content like this one needs every time (its
+    // formats' names registered with the desktop).
+    virtual void getReady(const ClipboardContent& offeredLater) { Q_UNUSED(offeredLater); }
     // Starts reading every format of the clipboard, all within budget; clipboardRead() follows.
     virtual void readClipboard(std::chrono::milliseconds budget) = 0;
     // Makes this process the clipboard's owner with the content; an empty content empties the
     // clipboard if this process owns it. False when the clipboard could not be taken.
     virtual bool offer(const ClipboardContent& content) = 0;
+    // offer(), for the user's key press just now: where the desktop orders owners by time, the
+    // clipboard is taken as of that key, and a program that took it since keeps it.
+    virtual bool offerForKeyPress(const ClipboardContent& content) { return offer(content); }
     // Whether the content offered last is still the clipboard's (no other program took it).
     virtual bool ownsClipboard() const = 0;
     // At exit: hands the content this process still owns to the desktop's clipboard manager,

@@ -13,10 +13,17 @@ class KeyRole : public QObject {
 public:
     using QObject::QObject;
 
+    // Does ahead of the first F2 what the keys need every time (libraries loaded, the keyboard's
+    // mapping learnt, a keyboard of their own made), so that F2 does only what must happen then.
+    // Asks the user nothing.
+    virtual void getReady() {}
     // Whether synthetic keystrokes can be typed on this desktop at all.
     virtual bool canTypeKeys() = 0;
     // Whether the user holds a modifier key (Shift, Ctrl, Alt, ...; not a Caps Lock that is on).
     virtual bool modifiersHeld() = 0;
+    // Whether modifiersChanged() reports each change of the modifiers held; where it does not,
+    // whoever waits for a release asks modifiersHeld() again every few milliseconds.
+    virtual bool reportsModifierChanges() { return false; }
     // Types Ctrl down, V down, V up, Ctrl up into the window with the keyboard focus; false when
     // the keys could not be handed to the desktop. A desktop that takes them on its own time
     // reports a failure later by textTyped(false), and textTyped(true) once it has taken them.
@@ -45,6 +52,8 @@ public:
     }
 
 signals:
+    // The modifiers the user holds changed (where reportsModifierChanges()).
+    void modifiersChanged();
     // The preparation started by prepareTyping() ended: ready is false when nothing can be typed
     // (the user refused, or the desktop offers no way).
     void typingPrepared(bool ready);

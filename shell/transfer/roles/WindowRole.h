@@ -28,6 +28,8 @@ public:
 
     // The window the desktop reports as active now; id 0 when there is none.
     virtual Window activeWindow() = 0;
+    // Only the active window's id, where the desktop tells it quicker than the whole window.
+    virtual WindowId activeWindowId() { return activeWindow().id; }
     // Whether the window was made by this process.
     virtual bool isOwnWindow(WindowId window) const = 0;
     // Whether the two windows belong to one client of the desktop (one program's connection).

@@ -98,6 +98,15 @@ bool WlrootsConnection::makeKeyboard()
     return !broken();
 }
 
+void WlrootsKeys::getReady()
+{
+    // The keymap compiled and handed over once, here and in the compositor; the keyboard stays
+    // until the program ends.
+    if (m_w->hasKeyboard()) {
+        m_w->makeKeyboard();
+    }
+}
+
 bool WlrootsKeys::canTypeKeys()
 {
     return m_w->hasKeyboard();

@@ -13,6 +13,7 @@ public:
     // w must outlive this object.
     explicit WlrootsKeys(WlrootsConnection& w, QObject* parent = nullptr);
 
+    void getReady() override;
     bool canTypeKeys() override;
     bool modifiersHeld() override;
     bool sendPaste() override;

@@ -3,8 +3,10 @@
 #include "shell/transfer/ClipboardContent.h"
 #include "shell/transfer/x11/XcbTools.h"
 
+#include <QHash>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace x11 {
 
@@ -22,15 +24,10 @@ public:
     {
         m_content = content;
         m_targets.clear();
-        std::vector<xcb_intern_atom_cookie_t> cookies;
+        learnAtoms(m_content);
         for (const ClipboardFormat& format : m_content) {
-            cookies.push_back(xcb_intern_atom(
-                m_c, 0, static_cast<std::uint16_t>(format.name.size()), format.name.constData()));
-            cookies.push_back(xcb_intern_atom(
-                m_c, 0, static_cast<std::uint16_t>(format.type.size()), format.type.constData()));
-        }
-        for (std::size_t i = 0; i < cookies.size(); i += 2) {
-            m_targets.push_back({atomOf(m_c, cookies[i]), atomOf(m_c, cookies[i + 1])});
+            m_targets.push_back({m_knownAtoms.value(format.name, XCB_ATOM_NONE),
+                                 m_knownAtoms.value(format.type, XCB_ATOM_NONE)});
         }
         m_time = time;
         m_outgoing.clear();
@@ -39,6 +36,30 @@ public:
             m_c, xcb_get_selection_owner(m_c, m_atoms.clipboard), nullptr));
         m_owns = owner && owner->owner == m_window;
         return m_owns;
+    }
+
+    // Registers the names of the content's formats and types, those not known yet, in one round
+    // trip: the number's formats are the same at every F2.
+    void learnAtoms(const ClipboardContent& content)
+    {
+        std::vector<std::pair<QByteArray, xcb_intern_atom_cookie_t>> asked;
+        for (const ClipboardFormat& format : content) {
+            for (const QByteArray& name : {format.name, format.type}) {
+                if (!m_knownAtoms.contains(name) &&
+                    std::none_of(asked.begin(), asked.end(),
+                                 [&](const auto& a) { return a.first == name; })) {
+                    asked.emplace_back(name, xcb_intern_atom(m_c, 0,
+                                                             static_cast<std::uint16_t>(name.size()),
+                                                             name.constData()));
+                }
+            }
+        }
+        for (const auto& [name, cookie] : asked) {
+            const xcb_atom_t atom = atomOf(m_c, cookie);
+            if (atom != XCB_ATOM_NONE) {
+                m_knownAtoms.insert(name, atom);
+            }
+        }
     }
 
     // Gives the clipboard up, leaving it empty.
@@ -196,6 +217,7 @@ private:
     const Atoms& m_atoms;
     ClipboardContent m_content;
     std::vector<Target> m_targets;
+    QHash<QByteArray, xcb_atom_t> m_knownAtoms;
     std::vector<Outgoing> m_outgoing;
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
     bool m_owns = false;

@@ -329,12 +329,37 @@ void X11Clipboard::readClipboard(std::chrono::milliseconds silence)
     m_x->readDeadline.start(silence);
 }
 
+void X11Clipboard::getReady(const ClipboardContent& offeredLater)
+{
+    if (m_x->isConnected()) {
+        const std::lock_guard lock(m_x->serverMutex);
+        m_x->server->learnAtoms(offeredLater);
+    }
+}
+
 bool X11Clipboard::offer(const ClipboardContent& content)
 {
     if (!m_x->isConnected()) {
         return false;
     }
-    const xcb_timestamp_t time = m_x->now();
+    return offerAt(content, m_x->now());
+}
+
+bool X11Clipboard::offerForKeyPress(const ClipboardContent& content)
+{
+    if (!m_x->isConnected()) {
+        return false;
+    }
+    // The key's own time, where it is the one just pressed (an F2 from the tray's menu came by
+    // no key): no round trip for a fresh one.
+    const X11Connection::KeyPress& key = m_x->lastKeyPress;
+    const bool recent = key.time != 0 && std::chrono::steady_clock::now() - key.seen <
+                                             std::chrono::seconds(2);
+    return offerAt(content, recent ? key.time : m_x->now());
+}
+
+bool X11Clipboard::offerAt(const ClipboardContent& content, std::uint32_t time)
+{
     bool taken = true;
     // Held while the clipboard changes hands, so that a request answered on the serving thread
     // meets the new content the moment this process owns the clipboard with it.

@@ -2,6 +2,8 @@
 
 #include "shell/transfer/roles/ClipboardRole.h"
 
+#include <cstdint>
+
 class X11Connection;
 
 // The clipboard of an X11 display, byte for byte (every target with its own type): read on the
@@ -16,11 +18,16 @@ public:
     ~X11Clipboard() override;
 
     bool canRestoreUnfocused() const override { return true; }
+    void getReady(const ClipboardContent& offeredLater) override;
     void readClipboard(std::chrono::milliseconds budget) override;
     bool offer(const ClipboardContent& content) override;
+    bool offerForKeyPress(const ClipboardContent& content) override;
     bool ownsClipboard() const override;
     void keepClipboardAfterExit() override;
 
 private:
+    // Takes the clipboard as of the server time given (an X server timestamp).
+    bool offerAt(const ClipboardContent& content, std::uint32_t time);
+
     X11Connection* m_x;
 };

@@ -8,12 +8,15 @@
 #include "shell/transfer/roles/WindowRole.h"
 #include "shell/transfer/x11/XcbTools.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +69,34 @@ public:
     xcb_timestamp_t lastTime = XCB_CURRENT_TIME;
     // Events read by the main thread itself once the serving thread has ended (at exit).
     std::deque<x11::EventPtr> kept;
+
+    // The keyboard's mapping of keycodes to keysyms and of modifiers to keycodes, as last asked;
+    // the serving thread marks them stale as soon as the server says that either changed.
+    struct KeyboardMapping {
+        xcb_keycode_t first = 0;
+        int count = 0;
+        int per = 0;
+        std::vector<xcb_keysym_t> syms;
+        int perModifier = 0;
+        std::vector<xcb_keycode_t> modifiers;
+    };
+    std::atomic<bool> keyboardMappingStale{true};
+    std::optional<KeyboardMapping> keyboardMapping;
+    // The mapping up to date, asked again only after a change; nullptr when the server did not
+    // answer.
+    const KeyboardMapping* currentKeyboardMapping();
+    // The server time of the latest key press that Qt delivered to this program, the user's
+    // action that an F2 acts on, and when it came. 0 until there is one.
+    struct KeyPress {
+        xcb_timestamp_t time = 0;
+        std::chrono::steady_clock::time_point seen;
+    };
+    KeyPress lastKeyPress;
+    std::unique_ptr<QAbstractNativeEventFilter> qtConnectionWatch;
+    // The keyboard extension's first event code, -1 where the server has none; asked at the
+    // first F2. Its state events, read by Qt, are passed on to modifiersChanged.
+    std::optional<int> xkbEventBase;
+    std::function<void()> modifiersChanged;
 
     // The window watched for DestroyNotify.
     xcb_window_t watched = XCB_NONE;

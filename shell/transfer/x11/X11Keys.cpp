@@ -41,31 +41,6 @@ const XTestLibrary& xtestLibrary()
     return library;
 }
 
-// The keyboard mapping of every keycode: per keysyms a row, from the first keycode on.
-struct KeyboardMapping {
-    xcb_keycode_t first = 0;
-    int count = 0;
-    int per = 0;
-    std::vector<xcb_keysym_t> syms;
-};
-
-std::optional<KeyboardMapping> keyboardMapping(xcb_connection_t* c)
-{
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    KeyboardMapping mapping;
-    mapping.first = setup->min_keycode;
-    mapping.count = setup->max_keycode - setup->min_keycode + 1;
-    ReplyPtr<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, mapping.first, std::uint8_t(mapping.count)), nullptr));
-    if (!reply) {
-        return std::nullopt;
-    }
-    mapping.per = reply->keysyms_per_keycode;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-    mapping.syms.assign(syms, syms + mapping.count * mapping.per);
-    return mapping;
-}
-
 constexpr xcb_keysym_t keysymV = 0x0076;
 constexpr xcb_keysym_t keysymUpperV = 0x0056;
 constexpr xcb_keysym_t keysymControlL = 0xffe3;
@@ -73,6 +48,14 @@ constexpr xcb_keysym_t keysymControlL = 0xffe3;
 } // namespace
 
 X11Keys::X11Keys(X11Connection& x, QObject* parent) : KeyRole(parent), m_x(&x) {}
+
+void X11Keys::getReady()
+{
+    if (canTypeKeys()) {
+        m_x->currentKeyboardMapping();
+        reportsModifierChanges();
+    }
+}
 
 bool X11Keys::canTypeKeys()
 {
@@ -95,18 +78,15 @@ bool X11Keys::modifiersHeld()
     }
     xcb_connection_t* c = m_x->c;
     const auto keymapCookie = xcb_query_keymap(c);
-    const auto mapCookie = xcb_get_modifier_mapping(c);
+    const X11Connection::KeyboardMapping* mapping = m_x->currentKeyboardMapping();
     ReplyPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
-    ReplyPtr<xcb_get_modifier_mapping_reply_t> map(
-        xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
-    if (!keymap || !map) {
+    if (!keymap || mapping == nullptr) {
         return false;
     }
-    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
-    const int perModifier = map->keycodes_per_modifier;
+    const int perModifier = mapping->perModifier;
     for (int i = 0; i < 8 * perModifier; ++i) {
         // Row 1 is Lock: a Caps Lock that is on is not a key being held.
-        const xcb_keycode_t code = codes[i];
+        const xcb_keycode_t code = mapping->modifiers[std::size_t(i)];
         if (code != 0 && i / perModifier != 1 &&
             (keymap->keys[code / 8] & (1 << (code % 8))) != 0) {
             return true;
@@ -115,14 +95,34 @@ bool X11Keys::modifiersHeld()
     return false;
 }
 
+bool X11Keys::reportsModifierChanges()
+{
+    if (!m_x->isConnected()) {
+        return false;
+    }
+    if (!m_x->xkbEventBase) {
+        // Asked once: the keyboard extension's events carry the modifiers' state to every client
+        // that selects them, whatever window has the focus. Qt selects them on its connection,
+        // and the connection hands them on (X11Connection::modifiersChanged).
+        constexpr char name[] = "XKEYBOARD";
+        ReplyPtr<xcb_query_extension_reply_t> xkb(xcb_query_extension_reply(
+            m_x->c, xcb_query_extension(m_x->c, sizeof name - 1, name), nullptr));
+        m_x->xkbEventBase = xkb && xkb->present != 0 ? int(xkb->first_event) : -1;
+        if (*m_x->xkbEventBase >= 0) {
+            m_x->modifiersChanged = [this] { emit modifiersChanged(); };
+        }
+    }
+    return *m_x->xkbEventBase >= 0;
+}
+
 bool X11Keys::sendPaste()
 {
     if (!canTypeKeys()) {
         return false;
     }
     xcb_connection_t* c = m_x->c;
-    const std::optional<KeyboardMapping> mapping = keyboardMapping(c);
-    if (!mapping) {
+    const X11Connection::KeyboardMapping* mapping = m_x->currentKeyboardMapping();
+    if (mapping == nullptr) {
         return false;
     }
     const xcb_keycode_t first = mapping->first;
@@ -161,6 +161,7 @@ bool X11Keys::sendPaste()
         lent[0] = keysymV;
         lent[1] = keysymUpperV;
         xcb_change_keyboard_mapping(c, 1, v, std::uint8_t(per), lent.data());
+        m_x->keyboardMappingStale = true;
         m_x->borrowedKey = v;
         m_x->keysymsPerKeycode = std::uint8_t(per);
         qCDebug(lcTransferX11) << "no key for \"v\" on this layout; keycode" << v << "lent to it";
@@ -186,6 +187,7 @@ void X11Keys::endPaste()
     }
     std::vector<xcb_keysym_t> none(m_x->keysymsPerKeycode, 0);
     xcb_change_keyboard_mapping(m_x->c, 1, m_x->borrowedKey, m_x->keysymsPerKeycode, none.data());
+    m_x->keyboardMappingStale = true;
     xcb_flush(m_x->c);
     m_x->borrowedKey = 0;
 }
@@ -202,15 +204,17 @@ void X11Keys::typeText(const QString& text)
     }
     returnLentKeys();
     xcb_connection_t* c = m_x->c;
-    std::optional<KeyboardMapping> mapping = keyboardMapping(c);
-    if (!mapping) {
+    const X11Connection::KeyboardMapping* current = m_x->currentKeyboardMapping();
+    if (current == nullptr) {
         typed(false);
         return;
     }
-    const xcb_keycode_t first = mapping->first;
-    const int count = mapping->count;
-    const int per = mapping->per;
-    std::vector<xcb_keysym_t>& syms = mapping->syms;
+    // A copy: the keycodes lent below are marked taken in it.
+    X11Connection::KeyboardMapping mapping = *current;
+    const xcb_keycode_t first = mapping.first;
+    const int count = mapping.count;
+    const int per = mapping.per;
+    std::vector<xcb_keysym_t>& syms = mapping.syms;
     // The key gives the keysym without Shift in the first group and in the second (where the
     // layout has one): whichever group is active, it types that character.
     const auto keyFor = [&](xcb_keysym_t keysym) -> xcb_keycode_t {
@@ -244,6 +248,7 @@ void X11Keys::typeText(const QString& text)
             }
             xcb_change_keyboard_mapping(c, 1, code, std::uint8_t(per), syms.data() + (code - first) * per);
             m_lentKeys.push_back(code);
+            m_x->keyboardMappingStale = true;
             m_x->keysymsPerKeycode = std::uint8_t(per);
         }
         codes.push_back(code);
@@ -273,6 +278,7 @@ void X11Keys::returnLentKeys()
     for (const std::uint8_t code : m_lentKeys) {
         xcb_change_keyboard_mapping(m_x->c, 1, code, m_x->keysymsPerKeycode, none.data());
     }
+    m_x->keyboardMappingStale = true;
     xcb_flush(m_x->c);
     m_lentKeys.clear();
 }

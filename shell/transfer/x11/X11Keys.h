@@ -17,8 +17,10 @@ public:
     // x must outlive this object.
     explicit X11Keys(X11Connection& x, QObject* parent = nullptr);
 
+    void getReady() override;
     bool canTypeKeys() override;
     bool modifiersHeld() override;
+    bool reportsModifierChanges() override;
     bool sendPaste() override;
     void endPaste() override;
     void typeText(const QString& text) override;

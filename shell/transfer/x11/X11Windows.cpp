@@ -47,6 +47,16 @@ WindowRole::Window X11Windows::activeWindow()
     return active;
 }
 
+WindowRole::WindowId X11Windows::activeWindowId()
+{
+    if (!m_x->isConnected()) {
+        return 0;
+    }
+    const auto ids = cardinalsOf(
+        propertyOf(m_x->c, m_x->root, m_x->atoms.activeWindow, XCB_ATOM_WINDOW).get());
+    return ids.empty() ? 0 : ids.front();
+}
+
 bool X11Windows::isOwnWindow(WindowId window) const
 {
     const std::uint32_t client = window & ~m_x->idMask;
@@ -73,15 +83,24 @@ bool X11Windows::isUserWindow(const Window& window)
         xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
         m_x->watched = id;
     }
-    // Asked together; a window that is gone has no attributes.
+    // Asked together, in one round trip; a window that is gone has no attributes.
+    const auto ask = [c](xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        return xcb_get_property(c, 0, window, name, type, 0, 0x1fffffff);
+    };
     const auto attributesCookie = xcb_get_window_attributes(c, id);
-    const auto clients =
-        cardinalsOf(propertyOf(c, m_x->root, m_x->atoms.clientList, XCB_ATOM_WINDOW).get());
-    const auto pid = cardinalsOf(propertyOf(c, id, m_x->atoms.wmPid, XCB_ATOM_CARDINAL).get());
-    auto wmClass = propertyOf(c, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-    const auto types = cardinalsOf(propertyOf(c, id, m_x->atoms.windowType, XCB_ATOM_ATOM).get());
+    const auto clientsCookie = ask(m_x->root, m_x->atoms.clientList, XCB_ATOM_WINDOW);
+    const auto pidCookie = ask(id, m_x->atoms.wmPid, XCB_ATOM_CARDINAL);
+    const auto classCookie = ask(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    const auto typesCookie = ask(id, m_x->atoms.windowType, XCB_ATOM_ATOM);
+    const auto reply = [c](xcb_get_property_cookie_t cookie) {
+        return ReplyPtr<xcb_get_property_reply_t>(xcb_get_property_reply(c, cookie, nullptr));
+    };
     ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    const auto clients = cardinalsOf(reply(clientsCookie).get());
+    const auto pid = cardinalsOf(reply(pidCookie).get());
+    auto wmClass = reply(classCookie);
+    const auto types = cardinalsOf(reply(typesCookie).get());
 
     // The window is the user's by its id, its place in the window manager's list of clients (one
     // it does not list is the manager's own: its panel, its desktop) and its being a normal

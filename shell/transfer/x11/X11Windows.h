@@ -16,6 +16,7 @@ public:
     ~X11Windows() override;
 
     Window activeWindow() override;
+    WindowId activeWindowId() override;
     bool isOwnWindow(WindowId window) const override;
     bool sameClient(WindowId first, WindowId second) const override;
     bool isUserWindow(const Window& window) override;
