@@ -330,7 +330,8 @@ void TransferSteps::typingPrepared(bool ready)
 
 bool TransferSteps::hasEarlierWindow()
 {
-    if (m_previousWindow.id != 0 && m_windows.isUserWindow(m_previousWindow)) {
+    // From what the desktop has reported: the last look before the keys asks it.
+    if (m_previousWindow.id != 0 && m_windows.seemsUserWindow(m_previousWindow)) {
         return true;
     }
     qCDebug(lcTransfer) << "no window to type into; nothing typed";

@@ -37,6 +37,10 @@ public:
     // Whether the window still exists as the same window of the same program, and is one a user
     // types in (not the window manager's panel or desktop). Watches it for windowClosed().
     virtual bool isUserWindow(const Window& window) = 0;
+    // isUserWindow(), where the desktop's events since the last look tell it without asking:
+    // true only while nothing reported of the window since isUserWindow() last said true could
+    // have changed that. The default asks.
+    virtual bool seemsUserWindow(const Window& window) { return isUserWindow(window); }
     // Asks the desktop to activate the window; activeWindowChanged() follows.
     virtual void requestActivation(WindowId window) = 0;
 

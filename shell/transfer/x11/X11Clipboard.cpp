@@ -250,6 +250,7 @@ void X11Connection::followClipboardOwners()
 
 void X11Connection::clipboardOwnerChanged(xcb_window_t owner, xcb_timestamp_t time)
 {
+    reportedOwner = owner;
     knownTargets.reset();
     askedOwner = XCB_NONE;
     if (owner == XCB_NONE || owner == window || time == XCB_CURRENT_TIME) {
@@ -430,27 +431,35 @@ void X11Clipboard::readClipboard(std::chrono::milliseconds silence)
     m_x->targetsAnswered = false;
     m_x->reading = true;
     m_x->readSilence = silence;
-    ReplyPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        c, xcb_get_selection_owner(c, m_x->atoms.clipboard), nullptr));
-    const ClipboardContent own = m_x->ownContent();
-    if (owner && owner->owner == m_x->window && !own.empty()) {
-        // Still the content this process put back: nothing to ask anybody.
-        m_x->targetsAnswered = true;
-        m_x->reading = false;
-        QTimer::singleShot(0, this, [this, own] { emit clipboardRead(own, true); });
-        return;
-    }
-    if (!owner || owner->owner == XCB_NONE) {
-        m_x->reading = false;
-        QTimer::singleShot(0, this, [this] { emit clipboardRead({}, true); });
-        return;
+    // Another program's, as XFixes last reported: asked at once. Should it have changed hands
+    // in the meantime, its new owner answers (the list then differs from the one learnt), or
+    // nobody does and the read is not complete. This process's own, or none, is asked of the
+    // server.
+    xcb_window_t owner = m_x->reportedOwner;
+    if (!m_x->followsOwners() || owner == XCB_NONE || owner == m_x->window) {
+        ReplyPtr<xcb_get_selection_owner_reply_t> asked(xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, m_x->atoms.clipboard), nullptr));
+        owner = asked ? asked->owner : xcb_window_t(XCB_NONE);
+        const ClipboardContent own = m_x->ownContent();
+        if (owner == m_x->window && !own.empty()) {
+            // Still the content this process put back: nothing to ask anybody.
+            m_x->targetsAnswered = true;
+            m_x->reading = false;
+            QTimer::singleShot(0, this, [this, own] { emit clipboardRead(own, true); });
+            return;
+        }
+        if (owner == XCB_NONE) {
+            m_x->reading = false;
+            QTimer::singleShot(0, this, [this] { emit clipboardRead({}, true); });
+            return;
+        }
     }
     xcb_convert_selection(c, m_x->window, m_x->atoms.clipboard, m_x->atoms.targets,
                           m_x->atoms.readTargets, XCB_CURRENT_TIME);
     m_x->readAhead = false;
     m_x->pending.clear();
     m_x->readDeadline.start(silence);
-    if (m_x->knownTargets && m_x->knownTargets->owner == owner->owner) {
+    if (m_x->knownTargets && m_x->knownTargets->owner == owner) {
         // The formats learnt when the owner took the clipboard are asked for beside its list,
         // which then confirms them.
         m_x->readAhead = true;

@@ -93,7 +93,12 @@ public:
     struct KeyPress {
         xcb_timestamp_t time = 0;
         std::chrono::steady_clock::time_point seen;
+        // The core modifier state the key came with, and the keyboard state changes reported
+        // since (where the keyboard extension's events are followed).
+        std::uint16_t state = 0;
+        std::uint64_t stateChangesBefore = 0;
     };
+    std::uint64_t keyboardStateChanges = 0;
     KeyPress lastKeyPress;
     std::unique_ptr<QAbstractNativeEventFilter> qtConnectionWatch;
     // The keyboard extension's first event code, -1 where the server has none; asked at the
@@ -101,8 +106,17 @@ public:
     std::optional<int> xkbEventBase;
     std::function<void()> modifiersChanged;
 
-    // The window watched for DestroyNotify.
+    // The window watched for DestroyNotify, and whether it is the user's window last found so
+    // (nothing since reported of it, of its properties or of the window manager's list of
+    // clients could have changed that).
     xcb_window_t watched = XCB_NONE;
+    std::optional<WindowRole::Window> watchedFound;
+    // The active window as the serving thread read it at each change; 0 until first read.
+    std::atomic<std::uint32_t> activeWindowId{0};
+    std::atomic<bool> activeWindowKnown{false};
+    std::uint32_t readActiveWindowId();
+    // Where the clipboard's owners are followed (XFixes): the owner as last reported.
+    xcb_window_t reportedOwner = XCB_NONE;
     // A keycode lent to "v" for one keystroke, 0 when none is lent.
     xcb_keycode_t borrowedKey = 0;
     std::uint8_t keysymsPerKeycode = 0;
@@ -161,6 +175,7 @@ public:
     std::optional<KnownTargets> knownTargets;
     // Starts following the clipboard's owners (XFixes), and learns the present owner's formats.
     void followClipboardOwners();
+    bool followsOwners() const { return xfixesEventBase.value_or(-1) >= 0; }
     void clipboardOwnerChanged(xcb_window_t owner, xcb_timestamp_t time);
     void knownTargetsAnswered(const xcb_selection_notify_event_t& notify);
     // Atom names never change while the server runs: each is asked for once.

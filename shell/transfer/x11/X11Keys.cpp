@@ -44,6 +44,7 @@ const XTestLibrary& xtestLibrary()
 constexpr xcb_keysym_t keysymV = 0x0076;
 constexpr xcb_keysym_t keysymUpperV = 0x0056;
 constexpr xcb_keysym_t keysymControlL = 0xffe3;
+constexpr xcb_keysym_t keysymNumLock = 0xff7f;
 
 } // namespace
 
@@ -77,6 +78,9 @@ bool X11Keys::modifiersHeld()
         return false;
     }
     xcb_connection_t* c = m_x->c;
+    if (!heldAtTheKeyPress()) {
+        return false;
+    }
     const auto keymapCookie = xcb_query_keymap(c);
     const X11Connection::KeyboardMapping* mapping = m_x->currentKeyboardMapping();
     ReplyPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
@@ -93,6 +97,33 @@ bool X11Keys::modifiersHeld()
         }
     }
     return false;
+}
+
+bool X11Keys::heldAtTheKeyPress()
+{
+    // The key just pressed (F2) came with the modifiers then in effect; where the keyboard's
+    // state has not changed since (its extension reports every change), none is held now
+    // unless one was then. Locks that are on (Caps Lock, Num Lock) are in effect without a key
+    // being held.
+    const X11Connection::KeyPress& key = m_x->lastKeyPress;
+    const X11Connection::KeyboardMapping* mapping = m_x->currentKeyboardMapping();
+    if (m_x->xkbEventBase.value_or(-1) < 0 || key.time == 0 || mapping == nullptr ||
+        std::chrono::steady_clock::now() - key.seen > std::chrono::seconds(1) ||
+        m_x->keyboardStateChanges != key.stateChangesBefore) {
+        return true;
+    }
+    std::uint16_t locks = XCB_MOD_MASK_LOCK;
+    for (int i = 0; i < 8 * mapping->perModifier; ++i) {
+        const xcb_keycode_t code = mapping->modifiers[std::size_t(i)];
+        if (code < mapping->first || code - mapping->first >= mapping->count) {
+            continue;
+        }
+        const xcb_keysym_t* row = mapping->syms.data() + (code - mapping->first) * mapping->per;
+        if (std::find(row, row + mapping->per, keysymNumLock) != row + mapping->per) {
+            locks |= std::uint16_t(1 << (i / mapping->perModifier));
+        }
+    }
+    return (key.state & 0xff & ~locks) != 0;
 }
 
 bool X11Keys::reportsModifierChanges()

@@ -26,6 +26,9 @@ public:
     void typeText(const QString& text) override;
 
 private:
+    // Whether a modifier may be held: false where the key just pressed came without one and the
+    // keyboard's state has not changed since, so that the server need not be asked.
+    bool heldAtTheKeyPress();
     // Gives back the keycodes lent to typed characters.
     void returnLentKeys();
 

@@ -52,9 +52,11 @@ WindowRole::WindowId X11Windows::activeWindowId()
     if (!m_x->isConnected()) {
         return 0;
     }
-    const auto ids = cardinalsOf(
-        propertyOf(m_x->c, m_x->root, m_x->atoms.activeWindow, XCB_ATOM_WINDOW).get());
-    return ids.empty() ? 0 : ids.front();
+    // The serving thread reads it at each change, before the change reaches this thread.
+    if (m_x->activeWindowKnown) {
+        return m_x->activeWindowId;
+    }
+    return m_x->readActiveWindowId();
 }
 
 bool X11Windows::isOwnWindow(WindowId window) const
@@ -77,11 +79,13 @@ bool X11Windows::isUserWindow(const Window& window)
     }
     xcb_connection_t* c = m_x->c;
     const xcb_window_t id = window.id;
-    // Watched from now on, so that its end is known however long the user takes.
+    // Watched from now on, so that its end, and a change of its program or kind, is known
+    // however long the user takes.
     if (m_x->watched != id) {
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
         m_x->watched = id;
+        m_x->watchedFound.reset();
     }
     // Asked together, in one round trip; a window that is gone has no attributes.
     const auto ask = [c](xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
@@ -117,7 +121,22 @@ bool X11Windows::isUserWindow(const Window& window)
     const bool panel = std::any_of(types.begin(), types.end(), [&](std::uint32_t type) {
         return type == m_x->atoms.typeDock || type == m_x->atoms.typeDesktop;
     });
-    return exists && listed && samePid && sameProgram && !panel;
+    const bool user = exists && listed && samePid && sameProgram && !panel;
+    if (user) {
+        m_x->watchedFound = window;
+    } else if (m_x->watchedFound == window) {
+        m_x->watchedFound.reset();
+    }
+    return user;
+}
+
+bool X11Windows::seemsUserWindow(const Window& window)
+{
+    if (m_x->isConnected() && window.id != 0 && window.id == m_x->watched &&
+        m_x->watchedFound == window) {
+        return true;
+    }
+    return isUserWindow(window);
 }
 
 void X11Windows::requestActivation(WindowId window)

@@ -20,6 +20,7 @@ public:
     bool isOwnWindow(WindowId window) const override;
     bool sameClient(WindowId first, WindowId second) const override;
     bool isUserWindow(const Window& window) override;
+    bool seemsUserWindow(const Window& window) override;
     void requestActivation(WindowId window) override;
 
 private:
