@@ -406,8 +406,9 @@ void TransferSteps::checkActivation()
 void TransferSteps::paste()
 {
     // The last look before the keys: still that window of that program, and the number still on
-    // the clipboard.
-    if (!m_windows.isUserWindow(m_previousWindow)) {
+    // the clipboard. The desktop's reports of the window have been handled up to its activation,
+    // which came after them.
+    if (!m_windows.seemsUserWindow(m_previousWindow)) {
         m_previousWindow = {};
         giveUp("the earlier window is gone");
         return;
