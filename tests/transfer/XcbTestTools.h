@@ -29,5 +29,7 @@ inline void notifyRequestor(xcb_connection_t* c, const xcb_selection_request_eve
     event.property = property;
     xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
+    // A round trip: the server has taken the answer before the caller goes on, even to exit at
+    // once (the server may drop the requests of a client it finds gone).
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }

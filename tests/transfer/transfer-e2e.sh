@@ -6,7 +6,8 @@
 #   transfer-e2e.sh probe|paradon PROGRAM SCENARIO [REPEAT]
 # Scenarios: number, image, empty, shift, manager, tray (the real program only), and the faults:
 # stall, die, typed-layout (typed instead under tr,us), slow (a format answered after 700 ms),
-# formats-changed (an owner listing more formats than were learnt ahead), large (20 MB), huge
+# formats-changed (an owner listing more formats than were learnt ahead), copied-during-save
+# (another program copies while the clipboard is saved), large (20 MB), huge
 # (100 MB), owner-stopped
 # (an INCR owner stopped during the save), closed, no-earlier, shift-held, layout, copyq, quit, sigterm, sigterm-pending,
 # quit-manager, sigterm-manager, self-paste; no-class (a receiver without WM_CLASS or pid), and
@@ -419,6 +420,26 @@ run_formats-changed() {
         fail "the clipboard lost its image"
     cmp -s "$work/before.png" "$work/after.png" || fail "the image did not come back as it was"
     expect_received "2500000"
+    stop_program
+}
+
+# Another program copies while the user's clipboard is still being saved (its owner takes 700 ms
+# to make an image): the clipboard is taken as of the F2 key, so the newer copy keeps it; nothing
+# is typed, and the window comes back.
+run_copied-during-save() {
+    convert -size 17x11 gradient:red-blue "$work/before.png"
+    "$HOSTILE_CLIPBOARD_OWNER" slow 700 "$work/before.png" >"$work/owner.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the slow owner did not start"
+    start_receiver
+    start_program "2.500.000"
+    xdotool key F2
+    sleep 0.3
+    printf newer | xclip -selection clipboard -i 2>/dev/null
+    wait_for 5 logged "transfer ended" || fail "the transfer did not end"
+    logged "keys sent" && fail "Ctrl+V was typed over a clipboard another program took meanwhile"
+    wait_for 5 is_visible '^Paradon$' || fail "the program's window did not come back"
+    clipboard_is newer || fail "the clipboard holds '$(clipboard_text)', not the newer copy"
     stop_program
 }
 
