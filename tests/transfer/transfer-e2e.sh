@@ -378,13 +378,25 @@ run_typed-layout() {
     setxkbmap us
 }
 
+# The test's owner of a text ("abc") and a small image, in mode $1 with $2 ms (see
+# HostileClipboardOwner.cpp); and the check that both are on the clipboard byte for byte.
+start_image_owner() {
+    convert -size 17x11 gradient:red-blue "$work/before.png"
+    "$HOSTILE_CLIPBOARD_OWNER" "$1" "$2" "$work/before.png" >"$work/owner.out" 2>&1 &
+    pids+=($!)
+    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the $1 owner did not start"
+}
+expect_text_and_image_back() {
+    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
+    xclip -selection clipboard -t image/png -o >"$work/after.png" 2>/dev/null ||
+        fail "the clipboard lost its image"
+    cmp -s "$work/before.png" "$work/after.png" || fail "the image did not come back as it was"
+}
+
 # An owner that takes 700 ms to make its image: the save waits for it, since the owner is not
 # silent for long, and both formats come back byte for byte.
 run_slow() {
-    convert -size 17x11 gradient:red-blue "$work/before.png"
-    "$HOSTILE_CLIPBOARD_OWNER" slow 700 "$work/before.png" >"$work/owner.out" 2>&1 &
-    pids+=($!)
-    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the slow owner did not start"
+    start_image_owner slow 700
     start_receiver
     start_program "2.500.000"
     start_pings 2500
@@ -392,10 +404,7 @@ run_slow() {
     wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
     check_pings
     grep -q "answered image/png" "$work/owner.out" || fail "the image was not asked for"
-    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    xclip -selection clipboard -t image/png -o >"$work/after.png" 2>/dev/null ||
-        fail "the clipboard lost its image"
-    cmp -s "$work/before.png" "$work/after.png" || fail "the image did not come back as it was"
+    expect_text_and_image_back
     expect_received "2500000"
     stop_program
 }
@@ -404,10 +413,7 @@ run_slow() {
 # second answer on, without taking the clipboard anew): the formats asked for ahead of F2 are
 # let go, every format of its present list is saved, and both come back byte for byte.
 run_formats-changed() {
-    convert -size 17x11 gradient:red-blue "$work/before.png"
-    "$HOSTILE_CLIPBOARD_OWNER" growing 0 "$work/before.png" >"$work/owner.out" 2>&1 &
-    pids+=($!)
-    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the growing owner did not start"
+    start_image_owner growing 0
     start_receiver
     start_program "2.500.000"
     wait_for 5 grep -q "listed 1" "$work/owner.out" || fail "the program did not learn the formats"
@@ -415,10 +421,7 @@ run_formats-changed() {
     wait_for 5 logged "restored" || fail "the transfer did not put the clipboard back"
     grep -q "listed 2" "$work/owner.out" || fail "the owner was not asked for its list at F2"
     logged "formats changed" || fail "the change of formats went unseen"
-    clipboard_is abc || fail "the clipboard holds '$(clipboard_text)', not abc"
-    xclip -selection clipboard -t image/png -o >"$work/after.png" 2>/dev/null ||
-        fail "the clipboard lost its image"
-    cmp -s "$work/before.png" "$work/after.png" || fail "the image did not come back as it was"
+    expect_text_and_image_back
     expect_received "2500000"
     stop_program
 }
@@ -427,10 +430,7 @@ run_formats-changed() {
 # to make an image): the clipboard is taken as of the F2 key, so the newer copy keeps it; nothing
 # is typed, and the window comes back.
 run_copied-during-save() {
-    convert -size 17x11 gradient:red-blue "$work/before.png"
-    "$HOSTILE_CLIPBOARD_OWNER" slow 700 "$work/before.png" >"$work/owner.out" 2>&1 &
-    pids+=($!)
-    wait_for 5 grep -q "owner ready" "$work/owner.out" || fail "the slow owner did not start"
+    start_image_owner slow 700
     start_receiver
     start_program "2.500.000"
     xdotool key F2

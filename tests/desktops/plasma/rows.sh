@@ -89,9 +89,14 @@ set_up_row() {
     done
     echo "the receiver took keys after $attempts attempts" >>"$work/keys.log"
     attempts=0
+    # The panel may take the focus again meanwhile (seen once in a fresh root): the receiver is
+    # clicked again as above.
     while received_any; do
         [ "$attempts" -lt 30 ] || fail "the receiver could not be emptied: '$(received)'"
         attempts=$((attempts + 1))
+        if [ $((attempts % 5)) -eq 0 ]; then
+            activate_window_of "$receiver_pid"
+        fi
         keys $key_backspace
         wait_for 1 eval '! received_any' || true
     done
